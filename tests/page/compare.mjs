@@ -4,7 +4,7 @@
 // Exit status 0 when every screen is the same, 1 when any differs.
 // Needs ZORDELO_FILL_PAGE (see harness.mjs); scripts/preview-page.sh --compare sets it up.
 import path from 'node:path';
-import { launchBrowser, openPage } from './harness.mjs';
+import { decodePng, launchBrowser, openPage } from './harness.mjs';
 import { LOCATION, SCREENS, showScreen } from './screens.mjs';
 
 const [oldTemplate, newTemplate, location = LOCATION] = process.argv.slice(2);
@@ -15,34 +15,23 @@ if (!oldTemplate || !newTemplate) {
 
 // The pixels in which two PNG pictures of the same size differ: how many, and the box around them.
 async function difference(page, a, b) {
-  return page.evaluate(async ([a, b]) => {
-    const pixels = async base64 => {
-      const img = new Image();
-      img.src = 'data:image/png;base64,' + base64;
-      await img.decode();
-      const canvas = new OffscreenCanvas(img.width, img.height);
-      const g = canvas.getContext('2d');
-      g.drawImage(img, 0, 0);
-      return g.getImageData(0, 0, img.width, img.height);
-    };
-    const [pa, pb] = await Promise.all([pixels(a), pixels(b)]);
-    if (pa.width !== pb.width || pa.height !== pb.height) return { sizes: [[pa.width, pa.height], [pb.width, pb.height]] };
-    let count = 0;
-    let box = null;
-    for (let y = 0; y < pa.height; y++) {
-      for (let x = 0; x < pa.width; x++) {
-        const i = 4 * (y * pa.width + x);
-        if (pa.data[i] === pb.data[i] && pa.data[i + 1] === pb.data[i + 1] && pa.data[i + 2] === pb.data[i + 2]) continue;
-        count++;
-        box = box ?? { left: x, top: y, right: x, bottom: y };
-        box.left = Math.min(box.left, x);
-        box.right = Math.max(box.right, x);
-        box.top = Math.min(box.top, y);
-        box.bottom = Math.max(box.bottom, y);
-      }
+  const [pa, pb] = [await decodePng(page, a), await decodePng(page, b)];
+  if (pa.width !== pb.width || pa.height !== pb.height) return { sizes: [[pa.width, pa.height], [pb.width, pb.height]] };
+  let count = 0;
+  let box = null;
+  for (let y = 0; y < pa.height; y++) {
+    for (let x = 0; x < pa.width; x++) {
+      const i = 4 * (y * pa.width + x);
+      if (pa.data[i] === pb.data[i] && pa.data[i + 1] === pb.data[i + 1] && pa.data[i + 2] === pb.data[i + 2]) continue;
+      count++;
+      box = box ?? { left: x, top: y, right: x, bottom: y };
+      box.left = Math.min(box.left, x);
+      box.right = Math.max(box.right, x);
+      box.top = Math.min(box.top, y);
+      box.bottom = Math.max(box.bottom, y);
     }
-    return { count, box };
-  }, [a.toString('base64'), b.toString('base64')]);
+  }
+  return { count, box };
 }
 
 // The smallest element of the page (by id, else tag and classes) whose box holds the given box.

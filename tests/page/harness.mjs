@@ -138,6 +138,34 @@ export async function axeViolations(page) {
   return violations;
 }
 
+// The pixels of an element's box, widened by margin on each side and cut to the window.
+export async function picture(page, selector, margin = 0) {
+  const b = await page.locator(selector).boundingBox();
+  const x = Math.max(0, b.x - margin);
+  const y = Math.max(0, b.y - margin);
+  const width = Math.min(viewport.width, b.x + b.width + margin) - x;
+  const height = Math.min(viewport.height, b.y + b.height + margin) - y;
+  return page.screenshot({ clip: { x, y, width, height } });
+}
+
+// A PNG picture's pixels, decoded by the page's own canvas: { width, height, data } with data
+// the RGBA bytes row by row, and at(x, y) giving [r, g, b].
+export async function decodePng(page, png) {
+  const { width, height, rgba } = await page.evaluate(async base64 => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + base64;
+    await img.decode();
+    const g = new OffscreenCanvas(img.width, img.height).getContext('2d');
+    g.drawImage(img, 0, 0);
+    const bytes = g.getImageData(0, 0, img.width, img.height).data;
+    let binary = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return { width: img.width, height: img.height, rgba: btoa(binary) };
+  }, png.toString('base64'));
+  const data = Buffer.from(rgba, 'base64');
+  return { width, height, data, at: (x, y) => [...data.subarray(4 * (y * width + x), 4 * (y * width + x) + 3)] };
+}
+
 // Waits until the transitions of the given elements have ended.
 export async function settle(page, selectors) {
   await page.evaluate(async sels => {

@@ -2,7 +2,7 @@
 // each screen, the order Tab walks, the focus ring it shows, and Enter on each screen's button.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openPage, settle } from './harness.mjs';
+import { launchBrowser, openPage, picture, settle } from './harness.mjs';
 
 const LOCATION = String.raw`C:\Users\Ádám\AppData\Local\Programs\Zordelo`;
 const INSTALL = String.raw`{"cmd":"install","dir":"C:\\Users\\Ádám\\AppData\\Local\\Programs\\Zordelo","desktop":true,"start":true}`;
@@ -27,12 +27,6 @@ async function withPage(body) {
 }
 
 const focused = page => page.evaluate(() => document.activeElement?.id || document.activeElement?.tagName);
-
-// The pixels of an element's box, widened by margin on each side.
-async function picture(page, id, margin) {
-  const b = await page.locator('#' + id).boundingBox();
-  return page.screenshot({ clip: { x: b.x - margin, y: b.y - margin, width: b.width + 2 * margin, height: b.height + 2 * margin } });
-}
 
 // The welcome screen's stops in Tab order: the title bar's buttons, the install button, the
 // options toggle, and (with the panel open) the browse button and the two tick boxes. The
@@ -102,7 +96,7 @@ async function unfocusedPictures(prepare, stops) {
     await prepare(view.page);
     await view.page.evaluate(() => document.activeElement.blur());
     const pictures = {};
-    for (const [id, margin] of stops) pictures[id] = await picture(view.page, id, margin);
+    for (const [id, margin] of stops) pictures[id] = await picture(view.page, '#' + id, margin);
     return pictures;
   } finally {
     await view.close();
@@ -132,11 +126,11 @@ describe('Tab', () => {
         await page.keyboard.press('Shift+Tab');
         assert.equal(await focused(page), id, `Shift+Tab reaches ${id}`);
       }
-      assert.ok(!(await picture(page, 'min', MARGIN.min)).equals(plain.min), 'a focus ring shows on min');
+      assert.ok(!(await picture(page, '#min', MARGIN.min)).equals(plain.min), 'a focus ring shows on min');
       for (const id of WELCOME_ORDER.slice(1)) {
         await page.keyboard.press('Tab');
         assert.equal(await focused(page), id, `Tab reaches ${id}`);
-        assert.ok(!(await picture(page, id, MARGIN[id])).equals(plain[id]), `a focus ring shows on ${id}`);
+        assert.ok(!(await picture(page, '#' + id, MARGIN[id])).equals(plain[id]), `a focus ring shows on ${id}`);
       }
       // With the panel closed, its controls are no stops: the toggle leads past them.
       await page.evaluate(() => document.getElementById('tg').click());
@@ -153,12 +147,12 @@ describe('Tab', () => {
     withPage(async (view, page) => {
       await settle(page, ['#p-welcome']);
       await page.evaluate(() => document.activeElement.blur());
-      const before = await picture(page, 'tg', MARGIN.tg);
+      const before = await picture(page, '#tg', MARGIN.tg);
       await page.click('#tg');
       await page.click('#tg'); // closed again: the same look as before, but focused
       await page.mouse.move(5, 530);
       assert.equal(await focused(page), 'tg');
-      assert.ok((await picture(page, 'tg', MARGIN.tg)).equals(before), 'no ring after a click');
+      assert.ok((await picture(page, '#tg', MARGIN.tg)).equals(before), 'no ring after a click');
     }));
 
   test('on the done screen: the launch box, then "Befejezés", each with a ring', async () => {
@@ -172,10 +166,10 @@ describe('Tab', () => {
       await toDone(page);
       await page.keyboard.press('Shift+Tab');
       assert.equal(await focused(page), 'c-run');
-      assert.ok(!(await picture(page, 'c-run', MARGIN['c-run'])).equals(plain['c-run']), 'a ring around the launch box');
+      assert.ok(!(await picture(page, '#c-run', MARGIN['c-run'])).equals(plain['c-run']), 'a ring around the launch box');
       await page.keyboard.press('Tab');
       assert.equal(await focused(page), 'fin');
-      assert.ok(!(await picture(page, 'fin', MARGIN.fin)).equals(plain.fin), 'a ring inside "Befejezés"');
+      assert.ok(!(await picture(page, '#fin', MARGIN.fin)).equals(plain.fin), 'a ring inside "Befejezés"');
     });
   });
 
@@ -195,7 +189,7 @@ describe('Tab', () => {
       await page.keyboard.press('Tab');
       await page.keyboard.press('Tab');
       assert.equal(await focused(page), 'cl');
-      assert.ok(!(await picture(page, 'cl', MARGIN.cl)).equals(plain.cl), 'a ring inside "Bezárás"');
+      assert.ok(!(await picture(page, '#cl', MARGIN.cl)).equals(plain.cl), 'a ring inside "Bezárás"');
     });
   });
 });
