@@ -3,8 +3,9 @@
 // shows in a Windows contrast theme (forced colours, with a light and a dark palette) and with
 // reduced motion, and how a long location shows in its field.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { axeViolations, decodePng, launchBrowser, openPage, picture, settleScreen } from './harness.mjs';
+import { describe, test } from 'node:test';
+import { axeViolations, decodePng, picture, settleScreen } from './harness.mjs';
+import { pagesForThisFile } from './pages.mjs';
 import { LOCATION, SCREENS, showScreen } from './screens.mjs';
 
 const LONG = String.raw`C:\Users\Árvíztűrő Tükörfúrógép\AppData\Local\Programs\Zordelo`;
@@ -14,22 +15,7 @@ const PALETTES = {
   dark: { forcedColors: 'active', colorScheme: 'dark' },
 };
 
-let browser;
-before(async () => {
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-});
-
-async function withPage(options, body) {
-  const view = await openPage(browser, options.location ?? LOCATION, options);
-  try {
-    await body(view, view.page);
-  } finally {
-    await view.close();
-  }
-}
+const withPage = pagesForThisFile(LOCATION);
 
 // Chromium's own accessibility tree, as a screen reader gets it: the nodes that are not ignored,
 // each as { role, name, value, ...properties }.

@@ -1,30 +1,17 @@
 // The installer page from the keyboard alone, in headless Chromium: where the focus lands on
 // each screen, the order Tab walks, the focus ring it shows, and Enter on each screen's button.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openPage, picture, settle } from './harness.mjs';
+import { describe, test } from 'node:test';
+import { picture, settle } from './harness.mjs';
+import { pagesForThisFile } from './pages.mjs';
 
 const LOCATION = String.raw`C:\Users\Ádám\AppData\Local\Programs\Zordelo`;
 const INSTALL = String.raw`{"cmd":"install","dir":"C:\\Users\\Ádám\\AppData\\Local\\Programs\\Zordelo","desktop":true,"start":true}`;
 const FINAL = String.raw`D:\Játékok\Zordelo`;
 const LAUNCH = String.raw`{"cmd":"launch","dir":"D:\\Játékok\\Zordelo"}`;
 
-let browser;
-before(async () => {
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-});
-
-async function withPage(body) {
-  const view = await openPage(browser, LOCATION);
-  try {
-    await body(view, view.page);
-  } finally {
-    await view.close();
-  }
-}
+const withPageOptions = pagesForThisFile(LOCATION);
+const withPage = body => withPageOptions({}, body);
 
 const focused = page => page.evaluate(() => document.activeElement?.id || document.activeElement?.tagName);
 
@@ -91,16 +78,13 @@ describe('focus', () => {
 // Pictures of the given stops on a page brought into a state by prepare, with nothing focused,
 // to compare a focused stop against.
 async function unfocusedPictures(prepare, stops) {
-  const view = await openPage(browser, LOCATION);
-  try {
-    await prepare(view.page);
-    await view.page.evaluate(() => document.activeElement.blur());
-    const pictures = {};
-    for (const [id, margin] of stops) pictures[id] = await picture(view.page, '#' + id, margin);
-    return pictures;
-  } finally {
-    await view.close();
-  }
+  const pictures = {};
+  await withPage(async (view, page) => {
+    await prepare(page);
+    await page.evaluate(() => document.activeElement.blur());
+    for (const [id, margin] of stops) pictures[id] = await picture(page, '#' + id, margin);
+  });
+  return pictures;
 }
 
 // Margins of the pictures: the outline rings lie outside their element, the big buttons' rings
