@@ -130,12 +130,11 @@ export async function settleScreen(page) {
 const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 export async function axeViolations(page) {
   if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ content: axeSource });
-  const violations = await page.evaluate(() =>
+  return page.evaluate(() =>
     window.axe.run(document, {
       runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice'] },
       resultTypes: ['violations'],
     }).then(r => r.violations.map(v => ({ id: v.id, targets: v.nodes.map(n => n.target.join(' ')) }))));
-  return violations;
 }
 
 // The pixels of an element's box, widened by margin on each side and cut to the window.
