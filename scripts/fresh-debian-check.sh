@@ -142,6 +142,9 @@ run_inside() {
   unshare --mount --pid --fork --propagation private /bin/bash -c '
     set -e
     root=$1; tmpfs=$2; shift 2
+    # the root a mount of its own, as / is on a machine: tests that make mount namespaces of their
+    # own (unshare --propagation private) need that
+    mount --bind "$root" "$root"
     mount -t proc proc "$root/proc"
     mount --rbind /sys "$root/sys"
     mount --rbind /dev "$root/dev"
