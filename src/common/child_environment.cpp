@@ -11,11 +11,8 @@ bool same_name(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
-// The name of one NAME=VALUE entry: up to the first '=' after its first character.
-std::u16string_view entry_name(std::u16string_view entry) {
-  const size_t equals = entry.find(u'=', 1);
-  return equals == std::u16string_view::npos ? entry : entry.substr(0, equals);
-}
+// The name of one NAME=VALUE entry: up to its first '='.
+std::u16string_view entry_name(std::u16string_view entry) { return entry.substr(0, entry.find(u'=')); }
 
 }  // namespace
 

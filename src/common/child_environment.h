@@ -12,7 +12,7 @@ inline constexpr char16_t kWebViewBackgroundVariable[] = u"WEBVIEW2_DEFAULT_BACK
 
 // An environment block as Windows keeps it (NAME=VALUE entries, each ended by U+0000, the block
 // by one more) without the entries whose name is name, compared with ASCII letters folded as
-// Windows compares variable names. Entries such as "=C:=C:\x", whose name starts after a leading
-// '=', are kept as they are. None when the block holds no such entry, so that the child can
-// simply inherit the environment.
+// Windows compares variable names; every other entry (the hidden "=C:=C:\x" ones too) is kept as
+// it is, in order. None when the block holds no such entry, so that the child can simply inherit
+// the environment.
 std::optional<std::u16string> environment_without(std::u16string_view block, std::u16string_view name);

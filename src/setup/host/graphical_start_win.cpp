@@ -120,6 +120,9 @@ void handle(const LoopEvent& event) {
       show_page_again();
       return;
     case LoopAction::Kind::FailureBox:
+      if (event.kind == LoopEvent::Kind::PageLoadFailed) write_diagnostic("webview", "the page did not load");
+      if (event.kind == LoopEvent::Kind::PageLost || event.kind == LoopEvent::Kind::HostEvent)
+        write_diagnostic("webview", "the page was lost again with a process of the runtime");
       // The box runs its own message loop: events meanwhile find the loop ended.
       show_webview2_failure_box();
       end_process(static_cast<UINT>(*loop.state.exit_code));

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,8 @@ struct Machine {
   WaitClock clock() {
     return {[this] { return now; },
             [this](milliseconds d) {
+              // A wait that never ends fails the test instead of holding it.
+              if (sleeps.size() > 10'000) throw std::runtime_error("the wait does not end");
               sleeps.push_back(d);
               now += d;
             }};
