@@ -10,6 +10,7 @@ import pwd
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -74,6 +75,34 @@ def clone_tree(source, target):
     return r.stdout.strip()
 
 
+# Wine's own messages in a program's standard error: its error class of debug output
+# ("0123:err:module:..."), which the prefixes leave on, and what its loader and its server
+# connection print.
+_WINE_MESSAGE = re.compile(rb"^(?:[0-9a-f]{4,}:err:|wine: |wine client error)")
+
+
+def split_wine_messages(stderr):
+    """(the program's own standard error, Wine's messages) from what a run wrote there; Wine
+    writes its messages to the same place, for the program and every child it starts."""
+    own, wine = [], []
+    for line in stderr.splitlines(keepends=True):
+        (wine if _WINE_MESSAGE.match(line) else own).append(line)
+    return b"".join(own), b"".join(wine)
+
+
+# What Wine says whenever something asks for a window without a display (the silent runs): the
+# usual state of those runs, not news.
+_NO_DISPLAY = re.compile(rb"^[0-9a-f]+:err:(?:winediag:nodrv_CreateWindow|systray:initialize_systray) .*\n?", re.M)
+
+
+def show_wine_messages(what, messages):
+    """Puts Wine's messages of one run into the suite's output, which CTest shows when it fails."""
+    messages = _NO_DISPLAY.sub(b"", messages)
+    if messages:
+        sys.stderr.write(f"[Wine's messages while running {what}]\n" + messages.decode("utf-8", "replace"))
+        sys.stderr.flush()
+
+
 def unix_to_windows_z(path):
     """A Unix path as Wine's Z: drive sees it."""
     return "Z:" + os.path.abspath(path).replace("/", "\\")
@@ -134,7 +163,7 @@ class Prefix:
         env.update({
             "WINEPREFIX": self.prefix,
             "HOME": self.home,
-            "WINEDEBUG": "-all",
+            "WINEDEBUG": "-all,err+all",
             "WINEDLLOVERRIDES": ";".join(["mscoree=d", "mshtml=d", "winemenubuilder.exe=d"] +
                                          [name + "=n,b" for name in self.native_overrides if fronts]),
             "WINEPATH": unix_to_windows_z(FIXTURES),  # our stand-ins come before Wine's own tools
@@ -194,16 +223,19 @@ class Prefix:
     def run(self, program, args=(), cwd=None, env=None, timeout=300):
         """Runs a Windows program through wine (Wine rebuilds its command line from the Unix
         arguments) and waits for its end. Returns the CompletedProcess (stdout and stderr as
-        bytes); returncode is the low byte of the exit code. The output goes through files, not
-        pipes: a child that the program leaves running inherits its handles, and a pipe would
-        keep the caller waiting until that child has ended too."""
+        bytes, Wine's own messages taken out of stderr and shown in the suite's output);
+        returncode is the low byte of the exit code. The output goes through files, not pipes: a
+        child that the program leaves running inherits its handles, and a pipe would keep the
+        caller waiting until that child has ended too."""
         self.keep_wineserver()
         with tempfile.TemporaryFile(dir=self.root) as out, tempfile.TemporaryFile(dir=self.root) as err:
             r = subprocess.run(["wine", program, *args], cwd=cwd or self.scratch, env=self.env(env),
                                stdin=subprocess.DEVNULL, stdout=out, stderr=err, timeout=timeout)
             out.seek(0)
             err.seek(0)
-            return subprocess.CompletedProcess(r.args, r.returncode, out.read(), err.read())
+            own, wine = split_wine_messages(err.read())
+            show_wine_messages(" ".join([os.path.basename(program), *args]), wine)
+            return subprocess.CompletedProcess(r.args, r.returncode, out.read(), own)
 
     def start(self, program, args=(), cwd=None, env=None, stderr=subprocess.DEVNULL):
         """Starts a Windows program without waiting (a Popen). To read its standard error, pass an
@@ -227,15 +259,20 @@ class Prefix:
         """Runs one of Wine's own tools (reg, taskkill, ...) without our stand-ins on PATH and
         without the fronts that plant_system_tool put in the system folder.
         These tools explain each failure of their own; one that ends non-zero without any
-        output is Wine failing to start it (seen once on a loaded machine), and runs again."""
+        output is Wine failing to start it (seen once on a loaded machine): that is said in the
+        suite's output, with Wine's messages, and the tool runs once more."""
         env = self.env(fronts=False)
         env.pop("WINEPATH", None)
         self.keep_wineserver()
         for attempt in range(2):
             r = subprocess.run(["wine", *args], cwd=self.scratch, env=env, stdin=subprocess.DEVNULL,
                                capture_output=True, timeout=timeout)
+            own, wine = split_wine_messages(r.stderr)
+            show_wine_messages(" ".join(args), wine)
+            r = subprocess.CompletedProcess(r.args, r.returncode, r.stdout, own)
             if r.returncode == 0 or r.stdout.strip() or r.stderr.strip():
                 break
+            sys.stderr.write(f"[{' '.join(args)} ended with {r.returncode} and wrote nothing; running it again]\n")
         return r
 
     def keep_wineserver(self):
