@@ -1,7 +1,8 @@
 """Shared helpers for the end-to-end suites: a Wine prefix of its own for each test, cloned from
-the build's template prefix, with our stand-in tools in front of PATH; running programs with
-exact command lines; reading the registry back; and snapshots of the C: drive and the registry
-so that a test can show what a program changed and that nothing else changed.
+the build's template prefix, with our stand-in tools in front of PATH and our stand-in PowerShell
+where Windows keeps it; running programs with exact command lines; reading the registry back;
+and snapshots of the C: drive and the registry so that a test can show what a program changed
+and that nothing else changed.
 
 Environment: ZORDELO_BUILD (the mingw build folder) and ZORDELO_SOURCE (the source tree)."""
 import json
@@ -95,6 +96,7 @@ class Prefix:
         self.desktop = os.path.join(self.profile, "Desktop")
         self.programs = os.path.join(self.profile, "AppData", "Roaming", "Microsoft", "Windows", "Start Menu",
                                      "Programs")
+        self.place_standin_powershell()
 
     def __enter__(self):
         return self
@@ -164,6 +166,16 @@ class Prefix:
         os.rename(os.path.join(self.system32, name), os.path.join(real, name))
         shutil.copyfile(os.path.join(FIXTURES, fixture), os.path.join(self.system32, name))
         self.native_overrides.append(name)
+
+    def place_standin_powershell(self):
+        """Our stand-in powershell.exe where Windows keeps PowerShell, the system folder's
+        WindowsPowerShell\\v1.0, which the programs search before PATH, in place of Wine's stub
+        there (only this prefix's link to it goes); Wine is told to load our file rather than its
+        built-in program of that name."""
+        target = os.path.join(self.system32, "WindowsPowerShell", "v1.0", "powershell.exe")
+        os.remove(target)
+        shutil.copyfile(os.path.join(FIXTURES, "powershell.exe"), target)
+        self.native_overrides.append("powershell.exe")
 
     def plant_beside(self, folder, names=("reg.exe", "taskkill.exe", "curl.exe", "powershell.exe", "cmd.exe")):
         """Copies of the planted.exe fixture under the tools' names in folder (beside a program of

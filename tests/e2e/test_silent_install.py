@@ -221,7 +221,7 @@ class SilentInstall(unittest.TestCase):
         folder = os.path.join(self.p.local_appdata, "Programs", "Zordelo")
         location = "C:\\users\\" + self.p.user + "\\AppData\\Local\\Programs\\Zordelo"
         programs = os.path.relpath(os.path.join(self.p.local_appdata, "Programs"), self.p.drive_c)
-        # Only the real tools ran (the log holds the stand-in PowerShell found on PATH, and no
+        # Only the real tools ran (the log holds the stand-in PowerShell in its Windows folder, and no
         # "planted" start), and the entry shows that Wine's reg did its work.
         self.assert_installed(folder, location, before, after, created_above=(programs,))
 

@@ -180,7 +180,8 @@ class Silent(UninstallCase):
 
     def test_hand_made_install_with_the_game_running(self):
         # Tools under the system tools' names beside the uninstaller are never started: the log
-        # holds PowerShell from PATH only, and Wine's taskkill and reg did their work.
+        # holds only the stand-in PowerShell where Windows keeps it, and Wine's taskkill and reg did
+        # their work.
         p = self.prefix()
         folder = self.default_folder(p)
         make_install(p, folder, planted=True)
