@@ -239,8 +239,10 @@ class Prefix:
         usual 3 s idle time can reset the connection of a program starting at that very moment;
         tests wait longer than that between programs. A fresh server first runs a program with
         none of our handles, which starts Wine's background processes: they live as long as the
-        server and would otherwise hold a caller's output pipe open. close ends the server."""
-        quiet = dict(env=self.env(), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        server and would otherwise hold a caller's output pipe open. That program is Wine's own
+        cmd, never a front that a test put in its place. close ends the server."""
+        quiet = dict(env=self.env(fronts=False), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                     stderr=subprocess.DEVNULL)
         if subprocess.run(["wineserver", "-p"], **quiet).returncode == 0:
             subprocess.run(["wine", "cmd", "/c", "exit"], cwd=self.scratch, **quiet)
 
