@@ -50,6 +50,14 @@ def expected_entry(location, total):
     }
 
 
+def long_location(length):
+    """An install location on C: of exactly `length` characters, ending in \\Zordelo, in folders
+    of at most 60 characters."""
+    body = "".join("\\" if i % 61 == 60 else "x" for i in range(length - len("C:\\") - len("\\Zordelo")))
+    assert not body.endswith("\\")
+    return "C:\\" + body + "\\Zordelo"
+
+
 GAME = harness.read_bytes(harness.game_input())
 UNINSTALLER = harness.read_bytes(harness.UNINSTALL)
 TOTAL = len(GAME) + len(UNINSTALLER)
@@ -169,6 +177,30 @@ class SilentInstall(unittest.TestCase):
         code = self.p.run_exact(SETUP, self.command_line("--silent", "C:\\Games\\Zordelo\\sub"))
         self.assertEqual(code, 1)
         self.assertEqual(harness.read_bytes(blocker), b"not a folder")
+
+    def test_a_location_too_long_for_windows_fails_with_1_before_anything_is_done(self):
+        # Wine has no MAX_PATH limit, so this is the installer's own rule: 246 characters would
+        # take Zordelo.exe but not uninstall.exe (260 with the NUL). Nothing is stopped, made or
+        # registered: fronts for taskkill and reg record any start, as the stand-in PowerShell does.
+        self.p.plant_system_tool("taskkill.exe")
+        self.p.plant_system_tool("reg.exe")
+        location = long_location(246)
+        before = self.p.snapshot()
+        code = self.p.run_exact(SETUP, self.command_line("--silent", location[:-len("\\Zordelo")]))
+        self.assertEqual(code, 1)
+        self.assertEqual(harness.snapshot_changes(before, self.p.snapshot()),
+                         {k: [] for k in harness.snapshot_changes(before, before)})
+        self.assertEqual(self.p.standin_log(), [], "no tool started")
+        self.assertIsNone(self.p.reg_query(UNINSTALL_KEY))
+
+    def test_the_longest_location_windows_takes_installs(self):
+        location = long_location(245)
+        code = self.p.run_exact(SETUP, self.command_line("--silent", location[:-len("\\Zordelo")]))
+        self.assertEqual(code, 0)
+        folder = self.p.to_unix(location)
+        self.assertEqual(sorted(os.listdir(folder)), ["Zordelo.exe", "uninstall.exe"])
+        self.assertEqual(len(self.p.to_windows(os.path.join(folder, "uninstall.exe"))), 259)
+        self.assertEqual(self.p.reg_query(UNINSTALL_KEY)["InstallLocation"], ("REG_SZ", location))
 
     def test_quoted_folder_ending_in_a_backslash_keeps_the_quote_and_fails(self):
         # "C:\My Games\" : the backslash and the closing quote become one literal quote, so the

@@ -26,6 +26,11 @@ struct InstallEffects {
   std::function<std::optional<std::string>(const std::string& path)> make_folders;
   std::function<UnpackResult(const std::string& location, const ProgressSink& progress)> unpack;
   ProgressSink report;  // never blocks; a dropped report is of no concern
+  // The location as Windows will resolve it: a relative one joined to the current folder. An
+  // empty function leaves it as it is.
+  std::function<std::string(const std::string& location)> full_path;
+  // The I/O error text of a name too long for Windows (ERROR_FILENAME_EXCED_RANGE).
+  std::string name_too_long_error;
 };
 
 struct InstallResult {
@@ -37,9 +42,11 @@ struct InstallResult {
 // error text.
 std::string folder_failure_message(const std::string& io_error_text);
 
-// Reports 2 "Előkészítés…", runs taskkill /F /IM Zordelo.exe, pauses 500 ms, makes the
-// folder ("A mappa nem hozható létre: <I/O error text>" on failure), unpacks (the unpacker's
-// message on failure; it reports the 5..85 band), reports 88 and makes the shortcuts, reports
-// 94 and writes the uninstall entry, reports 100 "Kész". Only the folder and the unpacking can
-// fail; nothing is undone after a failure.
+// Reports 2 "Előkészítés…"; fails at once, having done nothing else, with "A mappa nem hozható
+// létre: " and name_too_long_error when the location's full path is too long for Windows (see
+// install_location_fits); runs taskkill /F /IM Zordelo.exe, pauses 500 ms, makes the folder ("A
+// mappa nem hozható létre: <I/O error text>" on failure), unpacks (the unpacker's message on
+// failure; it reports the 5..85 band), reports 88 and makes the shortcuts, reports 94 and writes
+// the uninstall entry, reports 100 "Kész". Only the length check, the folder and the unpacking
+// can fail; nothing is undone after a failure.
 InstallResult run_install_job(const InstallRequest& request, const InstallEffects& effects);
