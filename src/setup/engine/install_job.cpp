@@ -18,6 +18,8 @@ InstallResult run_install_job(const InstallRequest& request, const InstallEffect
   if (!install_location_fits(effects.full_path ? effects.full_path(location) : location))
     return {false, folder_failure_message(effects.name_too_long_error)};
   effects.run_tool("taskkill", {"/F", "/IM", product::kGameExe});
+  // taskkill /F returns before Windows has torn the game down, and until then its file is in use.
+  effects.wait_for_exit(product::kGameExe, kGameExitWaitMs);
   effects.sleep(500);
   if (const auto error = effects.make_folders(location)) return {false, folder_failure_message(*error)};
   const UnpackResult unpacked = effects.unpack(location, effects.report);

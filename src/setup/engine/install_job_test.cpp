@@ -36,6 +36,9 @@ struct Recorder {
       return p == "taskkill" ? 128u : 0u;
     };
     fx.sleep = [this](uint32_t ms) { log.push_back("sleep " + std::to_string(ms)); };
+    fx.wait_for_exit = [this](const std::string& image, uint32_t ms) {
+      log.push_back("wait for " + image + " " + std::to_string(ms));
+    };
     fx.make_folders = [this](const std::string& path) {
       log.push_back("folders " + path);
       return folder_error;
@@ -77,8 +80,12 @@ const std::vector<std::string> kPayloadReports = {"report 5 A bánya és a vilá
 // and NoModify (DisplayIcon, InstallLocation, UninstallString, EstimatedSize).
 std::vector<std::string> successful_run(const std::string& dir, const std::vector<std::string>& unpack_reports,
                                         const std::string& powershell_line, const std::vector<std::string>& reg_lines) {
-  std::vector<std::string> want = {"report 2 Előkészítés…", "tool taskkill [/F] [/IM] [Zordelo.exe]", "sleep 500",
-                                   "folders " + dir, "unpack " + dir};
+  std::vector<std::string> want = {"report 2 Előkészítés…",
+                                   "tool taskkill [/F] [/IM] [Zordelo.exe]",
+                                   "wait for Zordelo.exe 5000",
+                                   "sleep 500",
+                                   "folders " + dir,
+                                   "unpack " + dir};
   want.insert(want.end(), unpack_reports.begin(), unpack_reports.end());
   want.push_back("report 88 Parancsikonok létrehozása…");
   want.push_back(powershell_line);
@@ -146,7 +153,7 @@ TEST(InstallJob, AFolderThatCannotBeMadeStopsTheRunAfterTaskkill) {
   EXPECT_FALSE(res.ok);
   EXPECT_EQ(res.error, "A mappa nem hozható létre: File already exists. (os error 183)");
   EXPECT_EQ(r.log, (std::vector<std::string>{"report 2 Előkészítés…", "tool taskkill [/F] [/IM] [Zordelo.exe]",
-                                             "sleep 500", "folders C:\\file.txt"}));
+                                             "wait for Zordelo.exe 5000", "sleep 500", "folders C:\\file.txt"}));
 }
 
 TEST(InstallJob, ALocationTooLongForWindowsFailsBeforeAnythingIsStoppedOrMade) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/console_tools_win.h"
+#include "common/process_end_win.h"
 #include "common/system_win.h"
 #include "common/win_text_win.h"
 #include "setup/engine/folder_tree_win.h"
@@ -33,6 +34,9 @@ InstallEffects system_install_effects(ProgressSink report) {
     return result->exit_code;
   };
   fx.sleep = [](uint32_t ms) { Sleep(ms); };
+  fx.wait_for_exit = [](const std::string& image_name, uint32_t ms) {
+    (void)wait_until_no_process_named(to_wide(image_name), ms);
+  };
   fx.make_folders = create_folder_tree;
   fx.unpack = unpack_payload;
   fx.report = std::move(report);
