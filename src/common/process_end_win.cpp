@@ -1,7 +1,8 @@
 #include "common/process_end_win.h"
 
-#include <tlhelp32.h>
 #include <windows.h>
+// after windows.h, which it needs
+#include <tlhelp32.h>
 
 #include <vector>
 
