@@ -250,24 +250,21 @@ class Prefix:
         subprocess.run(["wineserver", "-k"], env=self.env(), capture_output=True)
         subprocess.run(["wineserver", "-w"], env=self.env(), capture_output=True)
 
-    def relay_calls(self, program, args=(), functions=("SetErrorMode", "CreateProcessW", "CreateFileW"), cwd=None):
-        """Runs a program with Wine's relay trace on for the given KERNEL32 functions only and
-        returns (exit status, [(function, [argument texts])] in the order called by the program's
-        first thread). Wine neither shows the system's error boxes nor passes the error mode on
-        to children, so this is how a test sees the program's own calls."""
+    def enable_relay(self, functions):
+        """Turns Wine's relay trace (WINEDEBUG=-all,+relay) to the given functions only: KERNEL32
+        ones by name, others as "module.function". See relay_calls_in."""
         self.wine_tool("reg", "add", r"HKCU\Software\Wine\Debug", "/v", "RelayInclude", "/t", "REG_SZ", "/d",
-                       ";".join("kernel32." + f for f in functions), "/f")
+                       ";".join(f if "." in f else "kernel32." + f for f in functions), "/f")
+
+    def relay_calls(self, program, args=(), functions=("SetErrorMode", "SetDefaultDllDirectories", "CreateProcessW",
+                                                       "CreateFileW", "msvcrt._set_error_mode"), cwd=None):
+        """Runs a program with Wine's relay trace on for the given functions only and returns
+        (exit status, relay_calls_in its standard error). Wine neither shows the system's error
+        boxes nor passes the error mode on to children, so this is how a test sees the program's
+        own calls."""
+        self.enable_relay(functions)
         r = self.run(program, args, cwd=cwd, env={"WINEDEBUG": "-all,+relay"})
-        calls = []
-        thread = None
-        for line in r.stderr.decode("utf-8", "replace").splitlines():
-            m = re.match(r"^([0-9a-f]+):Call KERNEL32\.(\w+)\((.*)\) ret=", line)
-            if not m:
-                continue
-            thread = thread or m.group(1)
-            if m.group(1) == thread:
-                calls.append((m.group(2), [a.strip() for a in m.group(3).split(",")]))
-        return r.returncode, calls
+        return r.returncode, relay_calls_in(r.stderr.decode("utf-8", "replace"), functions)
 
     # --- reading back ----------------------------------------------------------------------
 
@@ -330,6 +327,24 @@ class Prefix:
             if os.path.exists(path):
                 registry.update(parse_wine_registry(path, name[:-4]))
         return {"files": files, "registry": registry}
+
+
+def relay_calls_in(text, functions):
+    """[(function, [argument texts])] of Wine's relay trace in text, for the given functions (as
+    Prefix.enable_relay takes them) in the order called by the first thread that called one."""
+    calls = []
+    thread = None
+    for line in text.splitlines():
+        m = re.match(r"^([0-9a-f]+):Call (\w+)\.(\w+)\((.*)\) ret=", line)
+        if not m:
+            continue
+        name = m.group(3) if m.group(2) == "KERNEL32" else m.group(2).lower() + "." + m.group(3)
+        if name not in functions:
+            continue
+        thread = thread or m.group(1)
+        if m.group(1) == thread:
+            calls.append((name, [a.strip() for a in m.group(4).split(",")]))
+    return calls
 
 
 # Values that Wine itself rewrites whenever a program loads user32 (the display driver's date in

@@ -296,6 +296,25 @@ class GraphicalInstaller(unittest.TestCase):
         self.assertEqual(game["cwd"], "C:\\Launch Here")
         self.assertEqual(game["argv"], ["C:\\Launch Here\\Zordelo.exe"])
 
+    def test_the_game_gets_its_own_default_error_mode(self):
+        # Wine passes no error mode on to children, so the game's creation flags are read from
+        # Wine's relay trace: the system's default error mode instead of the installer's, which
+        # turns the system's error boxes off; no other flag but the one for the handle list.
+        run = self.installer(scenario=[post(cmd="launch", dir="C:\\Launch Here")],
+                             extra_env={"WINEDEBUG": "-all,+relay"})
+        run.prefix.enable_relay(["CreateProcessW"])
+        self.place_game(run, "C:\\Launch Here")
+        run.start()
+        err = self.assert_ends(run, 0)
+        self.assertTrue(run.wait_for_record(lambda r: r.get("tool") == "game", timeout=30, while_running=False))
+        starts = [args for _, args in harness.relay_calls_in(err, ["CreateProcessW"])]
+        game = [args for args in starts if "Launch Here" in args[0]]
+        self.assertEqual(len(game), 1, starts)
+        flags = int(game[0][-5], 16)
+        self.assertEqual(flags & ~0x00080000, 0x04000000, hex(flags))  # EXTENDED_STARTUPINFO_PRESENT aside
+        # The WebView2 check's reg runs keep the installer's mode.
+        self.assertTrue(all(int(args[-5], 16) & 0x04000000 == 0 for args in starts if args not in game), starts)
+
     def test_launch_without_a_game_still_ends(self):
         run = self.installer(scenario=[post(cmd="launch", dir="C:\\Nothing")]).start()
         self.assert_ends(run, 0)

@@ -257,13 +257,19 @@ class SilentInstall(unittest.TestCase):
         # "planted" start), and the entry shows that Wine's reg did its work.
         self.assert_installed(folder, location, before, after, created_above=(programs,))
 
-    def test_error_boxes_are_turned_off_before_anything_else(self):
+    def test_error_boxes_dll_search_and_abort_message_are_set_before_anything_else(self):
         # Wine never shows the "no disk" box and passes no error mode on to children, so the
         # program's own calls are read from Wine's relay trace.
         code, calls = self.p.relay_calls(SETUP, ["--silent"])
         self.assertEqual(code, 0)
         self.assertEqual(calls[0][0], "SetErrorMode", calls[:3])
         self.assertEqual(int(calls[0][1][0], 16) & 0x8001, 0x8001, "SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX")
+        # Next, DLLs named without a path come from the system folder only (Wine cannot show a
+        # system component loading one from the program's folder; see system_win_test.cpp).
+        self.assertEqual(calls[1], ("SetDefaultDllDirectories", ["00000800"]), "LOAD_LIBRARY_SEARCH_SYSTEM32")
+        # and the C runtime reports an abnormal end on standard error, not in a box (Wine shows none
+        # either way).
+        self.assertEqual(calls[2], ("msvcrt._set_error_mode", ["00000001"]), "_OUT_TO_STDERR")
         started = [args for name, args in calls if name == "CreateProcessW"]
         self.assertEqual(len(started), 1 + 1 + 9, "taskkill, powershell and nine reg add")
         for args in started:
