@@ -6,6 +6,7 @@
 
 #include "common/system_win.h"
 #include "common/win_text_win.h"
+#include "setup/engine/free_space_path.h"
 #include "setup/engine/open_retry.h"
 
 namespace {
@@ -58,7 +59,7 @@ void close(uintptr_t file) { CloseHandle(reinterpret_cast<HANDLE>(file)); }
 
 std::optional<uint64_t> free_space(const std::string& folder) {
   ULARGE_INTEGER available{};
-  if (!GetDiskFreeSpaceExW(to_wide(folder).c_str(), &available, nullptr, nullptr)) return std::nullopt;
+  if (!GetDiskFreeSpaceExW(to_wide(free_space_path(folder)).c_str(), &available, nullptr, nullptr)) return std::nullopt;
   return available.QuadPart;
 }
 
