@@ -177,6 +177,14 @@ class Prefix:
         shutil.copyfile(os.path.join(FIXTURES, "powershell.exe"), target)
         self.native_overrides.append("powershell.exe")
 
+    def drop_powershell_from_path(self):
+        """Leaves WindowsPowerShell\\v1.0 out of the system PATH that Wine gives every program of
+        this prefix, as on a machine whose PATH lost that entry."""
+        path = r"%SystemRoot%\system32;%SystemRoot%;%SystemRoot%\system32\wbem"
+        r = self.wine_tool("reg", "add", r"HKLM\System\CurrentControlSet\Control\Session Manager\Environment", "/v",
+                           "PATH", "/t", "REG_EXPAND_SZ", "/d", path, "/f")
+        assert r.returncode == 0, r
+
     def plant_beside(self, folder, names=("reg.exe", "taskkill.exe", "curl.exe", "powershell.exe", "cmd.exe")):
         """Copies of the planted.exe fixture under the tools' names in folder (beside a program of
         ours, as an earlier download could have left them), and a planted shcore.dll; each

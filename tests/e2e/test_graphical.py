@@ -281,6 +281,22 @@ class GraphicalInstaller(unittest.TestCase):
         self.assertIn("if($false){$t+=Join-Path ([Environment]::GetFolderPath('Desktop'))", powershell["script"])
         self.assertIn("if($true){$t+=Join-Path ([Environment]::GetFolderPath('Programs'))", powershell["script"])
 
+    def test_install_makes_the_shortcut_when_path_lost_powershells_folder(self):
+        # PATH holds neither WindowsPowerShell\v1.0 nor any stand-in PowerShell; the shortcut
+        # is still made by the PowerShell of the system folder.
+        run = self.installer(scenario=[post(cmd="install", dir="C:\\Games", desktop=False, start=True),
+                                       "wait done(", "sleep 300", "close"])
+        run.prefix.drop_powershell_from_path()
+        run.start()
+        self.assert_ends(run, 0)
+        self.assertEqual(run.scripts()[-1], "done(" + js_string("C:\\Games\\Zordelo") + ")")
+        [powershell] = run.records("powershell")
+        self.assertEqual((powershell["action"], powershell["exit"]), ("shortcuts", 0))
+        self.assertEqual(powershell["exe"].lower(), "c:\\windows\\system32\\windowspowershell\\v1.0\\powershell.exe")
+        shortcut = harness.read_shortcut(os.path.join(run.prefix.programs, harness.SHORTCUT_NAME))
+        self.assertEqual(shortcut["target"], "C:\\Games\\Zordelo\\Zordelo.exe")
+        self.assertFalse(os.path.exists(os.path.join(run.prefix.desktop, harness.SHORTCUT_NAME)))
+
     def place_game(self, run, folder):
         """Puts the stand-in game into the run's folder as Zordelo.exe."""
         os.makedirs(self.unix(run, folder))

@@ -257,6 +257,24 @@ class SilentInstall(unittest.TestCase):
         # "planted" start), and the entry shows that Wine's reg did its work.
         self.assert_installed(folder, location, before, after, created_above=(programs,))
 
+    def test_powershell_is_found_where_windows_keeps_it_when_path_lost_its_folder(self):
+        # PATH without WindowsPowerShell\v1.0, and a powershell.exe of someone else's in a PATH
+        # folder of the user's: the script still reaches the PowerShell of the system folder.
+        self.p.drop_powershell_from_path()
+        bin_folder = os.path.join(self.p.profile, "bin")
+        os.makedirs(bin_folder)
+        self.p.plant_beside(bin_folder, names=("powershell.exe",))
+        extra = {"WINEPATH": self.p.to_windows(bin_folder)}
+        r = self.p.run("cmd", ["/c", "echo %PATH%"], env=extra)
+        self.assertNotIn("powershell", r.stdout.decode().lower(), "the programs' PATH lacks the folder")
+        self.assertIn("\\bin", r.stdout.decode())
+        self.p.clear_standin_log()
+        r = self.p.run(SETUP, ["--silent"], env=extra)
+        self.assertEqual(r.returncode, 0, r)
+        [run] = self.p.standin_log()
+        self.assertEqual((run["tool"], run.get("action")), ("powershell", "shortcuts"), run)
+        self.assertEqual(run["exe"].lower(), "c:\\windows\\system32\\windowspowershell\\v1.0\\powershell.exe")
+
     def test_error_boxes_dll_search_and_abort_message_are_set_before_anything_else(self):
         # Wine never shows the "no disk" box and passes no error mode on to children, so the
         # program's own calls are read from Wine's relay trace.

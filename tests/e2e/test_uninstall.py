@@ -242,6 +242,22 @@ class Silent(UninstallCase):
             self.assertEqual(int(args[-5], 16), 0x08000000 | 0x00000400 | 0x00080000, args)
         self.assertTrue(gone(folder))
 
+    def test_shortcuts_go_when_path_lost_powershells_folder(self):
+        # PATH without WindowsPowerShell\v1.0, and nothing of ours on it either: the removal
+        # script still reaches the PowerShell of the system folder, which deletes the shortcuts.
+        p = self.prefix()
+        folder = self.default_folder(p)
+        make_install(p, folder)
+        p.drop_powershell_from_path()
+        r = p.run(os.path.join(folder, "uninstall.exe"), ["--silent"], env={"WINEPATH": ""})
+        self.assertEqual(r.returncode, 0, r)
+        self.assert_removal_script_only(p)
+        self.assertEqual(p.standin_log()[0]["exe"].lower(),
+                         "c:\\windows\\system32\\windowspowershell\\v1.0\\powershell.exe")
+        for entry in shortcut_entries(p):
+            self.assertFalse(os.path.lexists(os.path.join(p.drive_c, entry)), entry)
+        self.assertTrue(gone(folder))
+
     def test_entry_and_shortcuts_already_gone_still_removes_the_folder(self):
         p = self.prefix()
         folder = self.default_folder(p)
