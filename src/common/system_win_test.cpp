@@ -56,6 +56,31 @@ TEST(SystemWin, AfterTheProgramsStartDllsNamedWithoutAPathComeFromTheSystemFolde
   fs::remove_all(dir, ec);
 }
 
+// The WebView2 runtime is loaded by its full path with its own folder in the flags, as the probe
+// does with "own-folder:": after the programs' start its imports are still found in its folder,
+// which the plain load no longer searches.
+TEST(SystemWin, AfterTheProgramsStartADllLoadedWithItsOwnFolderStillFindsItsCompanion) {
+  const fs::path fixtures = fs::path(to_wide(ZORDELO_FIXTURE_DIR));
+  const fs::path dir = fs::path(temp_folder()) / L"zordelo-dll-companion";
+  fs::remove_all(dir);
+  fs::create_directories(dir / L"runtime");
+  fs::copy_file(fixtures / L"dll_search_probe.exe", dir / L"dll_search_probe.exe");
+  for (const wchar_t* name : {L"zordelo-companion-user.dll", L"zordelo-companion.dll"})
+    fs::copy_file(fixtures / L"companion_dll" / name, dir / L"runtime" / name);
+  const std::string probe = from_wide((dir / L"dll_search_probe.exe").wstring());
+  const std::string dll = from_wide((dir / L"runtime" / L"zordelo-companion-user.dll").wstring());
+  const auto out = [&](const std::string& arg) {
+    const auto r = run_hidden(probe, {"prepared", arg});
+    std::string text = r ? r->out : "(not started)";
+    std::erase(text, '\r');
+    return text;
+  };
+  EXPECT_EQ(out("own-folder:" + dll), "own-folder:" + dll + " " + dll + "\n");
+  EXPECT_EQ(out(dll), dll + " error 126\n");
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
 TEST(SystemWin, AnAbnormalEndIsReportedOnStandardErrorNotInABox) {
   // GoogleTest has set standard error for its own run; the C runtime's default for a windowed
   // program is a box.
