@@ -19,5 +19,5 @@ for preset in host host-asan mingw; do
   ctest --preset "$preset" -j"$jobs"
 done
 
-# The Windows tests' prefix keeps its wineserver for a minute after the last test; end it now.
-WINEPREFIX=$PWD/build/mingw/wine/prefix wineserver -k 2>/dev/null || true
+# CTest's last test ends the Windows tests' wineserver; a run cut short leaves it, so end it here too.
+scripts/wine-run.sh --stop build/mingw/wine

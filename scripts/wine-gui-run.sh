@@ -1,36 +1,31 @@
 #!/usr/bin/env bash
-# Runs a Windows program under Wine with a screen of its own, for tests that open windows:
-# a fresh clone of the test prefix kept in the state folder $1 (hard links plus copied registry
-# files, so registry changes stay with this run), its own wineserver and its own Xvfb screen
-# (1280x1024x24, display number picked by Xvfb). Everything is removed afterwards.
-# Used as CTest's emulator for the GUI tests; listing the tests needs no screen.
+# Runs a Windows program under Wine with a screen of its own, for tests that open windows: a fresh
+# clone of the test prefix kept in the state folder $1 (clone-tree.sh: hard links where it can,
+# plus copied registry files, so registry changes stay with this run) with its own wineserver,
+# kept and reported on as scripts/wine-run.sh does, and its own Xvfb screen (1280x1024x24, display
+# number picked by Xvfb). Everything is removed afterwards. CTest's emulator for the GUI tests.
 set -euo pipefail
+here=$(dirname "$0")
 state=$(realpath -m "$1")
 shift
-"$(dirname "$0")/wine-prefix.sh" "$state"
-export HOME=$state/home
-export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES="mscoree=d;mshtml=d;winemenubuilder.exe=d"
+"$here/wine-prefix.sh" "$state"
+# Listing the tests needs no screen: it runs in the test prefix itself.
 for arg in "$@"; do
-  if [ "$arg" = --gtest_list_tests ]; then
-    export WINEPREFIX=$state/prefix
-    exec wine "$@"
-  fi
+  [ "$arg" = --gtest_list_tests ] && exec "$here/wine-run.sh" "$state" "$@"
 done
 
 run=$(mktemp -d "$state/gui-XXXXXX")
 xvfb=
 cleanup() {
-  WINEPREFIX=$run/prefix wineserver -k 2>/dev/null || true
-  WINEPREFIX=$run/prefix wineserver -w 2>/dev/null || true
+  "$here/wine-run.sh" --stop "$run"
   if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
   rm -rf "$run"
 }
 trap cleanup EXIT
 
-cp -al "$state/prefix" "$run/prefix"
+"$here/clone-tree.sh" "$state/prefix" "$run/prefix" >/dev/null
 for f in "$state"/prefix/*.reg; do cp --remove-destination "$f" "$run/prefix/"; done
-export WINEPREFIX=$run/prefix
+ln -s "$state/home" "$run/home"
 
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$run/display" >/dev/null 2>&1 &
 xvfb=$!
@@ -42,7 +37,7 @@ done
 export DISPLAY=:$(head -n1 "$run/display")
 
 set +e
-wine "$@"
+"$here/wine-run.sh" "$run" "$@"
 status=$?
 set -e
 exit $status

@@ -1,22 +1,87 @@
 #!/usr/bin/env bash
-# Runs a Windows program under Wine in the test prefix kept in the state folder $1
-# (made by wine-prefix.sh on first use). Used as CTest's emulator for the mingw build.
+# wine-run.sh STATE PROGRAM [ARG...]: runs a Windows program under Wine in the test prefix kept in
+# the state folder STATE (made by wine-prefix.sh on first use). CTest's emulator for the mingw build.
+# wine-run.sh --stop STATE: ends that prefix's wineserver (the test run's last step).
+#
+# The prefix's wineserver is started once, kept for good (-p) and ended by --stop. A server that
+# ends after an idle time resets the connection of a program starting at that very moment ("wine
+# client error ... recvmsg: Connection reset by peer"), and a test run has pauses of any length. A
+# fresh server first runs a program with none of our handles: that starts Wine's background
+# processes, which live as long as the server and, started by a test, would hold its output pipe
+# open until the server ends.
+#
+# Wine's own error messages (its err class) are shown unless WINEDEBUG says otherwise. When the
+# program fails without writing anything, this says what it knows: the exit status, how long the
+# program ran, whether its server was started for it or already running, and whether it still runs.
 set -euo pipefail
+stop=0
+if [ "${1:-}" = --stop ]; then
+  stop=1
+  shift
+fi
 state=$(realpath -m "$1")
 shift
-"$(dirname "$0")/wine-prefix.sh" "$state"
 export HOME=$state/home WINEPREFIX=$state/prefix
-export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDEBUG=${WINEDEBUG:--all,err+all}
 export WINEDLLOVERRIDES="mscoree=d;mshtml=d;winemenubuilder.exe=d"
-# Keep the prefix's wineserver up between tests: one that ends after its usual 3 s idle time can
-# reset the connection of a program starting at that very moment ("wine client error ...
-# recvmsg: Connection reset by peer"). When this starts a fresh server, a first program with
-# none of our handles starts Wine's background processes, which live as long as the server:
-# started by a test, they would hold its output pipe open until the server ends.
+
+# Pids of the wineservers of this prefix (a server has the environment of the program that
+# started it).
+servers() {
+  local pid found=()
+  for pid in $(pgrep -x 'wineserver(64)?' || true); do
+    if tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+      found+=("$pid")
+    fi
+  done
+  echo "${found[*]}"
+}
+
+if [ "$stop" = 1 ]; then
+  [ -d "$WINEPREFIX" ] || exit 0
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+  exit 0
+fi
+
+"$(dirname "$0")/wine-prefix.sh" "$state"
 exec 8>"$state/.server-lock"
 flock 8
-if wineserver -p60 </dev/null >/dev/null 2>&1 8>&-; then
+server="already running (pid $(servers))"
+if wineserver -p </dev/null >/dev/null 2>&1 8>&-; then
+  server="started for it (pid $(servers))"
   wine cmd /c exit </dev/null >/dev/null 2>&1 8>&- || true
 fi
 exec 8>&-
-exec wine "$@"
+
+# The program's output goes on to the caller as it comes; copies tell whether there was any.
+seen=$(mktemp -d "$state/run-XXXXXX")
+trap 'rm -rf "$seen"' EXIT
+exec {out}> >(tee "$seen/out")
+out_pid=$!
+exec {err}> >(tee "$seen/err" >&2)
+err_pid=$!
+started=$(date +%s%N)
+set +e
+wine "$@" >&"$out" 2>&"$err" {out}>&- {err}>&-
+status=$?
+set -e
+ended=$(date +%s%N)
+exec {out}>&- {err}>&-
+# A child that the program left running may hold the copies' pipes; wait a little, not for it.
+for _ in $(seq 20); do
+  kill -0 "$out_pid" 2>/dev/null || kill -0 "$err_pid" 2>/dev/null || break
+  sleep 0.1
+done
+
+if [ "$status" -ne 0 ] && [ ! -s "$seen/out" ] && [ ! -s "$seen/err" ]; then
+  now=$(servers)
+  now=${now:+"running (pid $now)"}
+  {
+    echo "wine-run.sh: $* ended with exit status $status after $(((ended - started) / 1000000)) ms and wrote nothing."
+    echo "  wineserver of $WINEPREFIX: $server before the program started; now ${now:-not running}."
+    [ "$status" -gt 128 ] && echo "  (a status over 128 is a signal to the Wine loader, or the low byte of a Windows exit code)"
+    echo "  WINEDEBUG=$WINEDEBUG"
+  } >&2
+fi
+exit "$status"

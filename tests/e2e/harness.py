@@ -24,6 +24,10 @@ UNINSTALL = os.path.join(BIN, "uninstall.exe")
 # prefix, and a clone made from a prefix in use shares the inodes of the files those tests are
 # writing at that moment (seen: another test's temporary files showing up as changes here).
 TEMPLATE_STATE = os.path.join(BUILD, "e2e-wine")
+# Each test's own folder (its prefix, HOME, scratch folder and logs) lies beside the template, in
+# the build folder: a prefix is cloned by hard links, which cannot cross file systems, and /tmp is
+# a file system of its own on many machines (a tmpfs, or a partition).
+RUNS = os.path.join(BUILD, "e2e-runs")
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Zordelo"
 SHORTCUT_NAME = "Zordeló.lnk"
 
@@ -61,25 +65,37 @@ def ensure_template():
     return os.path.join(TEMPLATE_STATE, "prefix")
 
 
+def clone_tree(source, target):
+    """Makes target a clone of the folder source through scripts/clone-tree.sh: hard links on one
+    file system, else a real copy. Returns "link" or "copy"."""
+    r = subprocess.run([os.path.join(SOURCE, "scripts", "clone-tree.sh"), source, target], stdin=subprocess.DEVNULL,
+                       capture_output=True, text=True)
+    if r.returncode != 0:
+        raise RuntimeError(r.stderr.strip() or f"clone-tree.sh exited {r.returncode}")
+    return r.stdout.strip()
+
+
 def unix_to_windows_z(path):
     """A Unix path as Wine's Z: drive sees it."""
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
 class Prefix:
-    """One test's own Wine prefix: a hard-link clone of the template with copied registry files
+    """One test's own Wine prefix: a clone of the template (clone_tree) with copied registry files
     (Wine rewrites those; everything else under drive_c is only ever replaced, never edited in
-    place), its own HOME, scratch folder and stand-in log. Use as a context manager."""
+    place), its own HOME, scratch folder and stand-in log, all in a folder of its own under RUNS.
+    Use as a context manager."""
 
     def __init__(self, display=None):
         template = ensure_template()
         self.display = display  # an X display (see XServer) for the programs that show windows
-        self.root = tempfile.mkdtemp(prefix="zordelo-e2e-")
+        os.makedirs(RUNS, exist_ok=True)
+        self.root = tempfile.mkdtemp(prefix="zordelo-e2e-", dir=RUNS)
         self.prefix = os.path.join(self.root, "prefix")
         self.home = os.path.join(self.root, "home")
         self.scratch = os.path.join(self.root, "scratch")
         self.log_path = os.path.join(self.root, "standin.jsonl")
-        subprocess.run(["cp", "-al", template, self.prefix], check=True)
+        self.clone = clone_tree(template, self.prefix)
         for name in os.listdir(template):
             if name.endswith(".reg"):
                 copy = os.path.join(self.prefix, name)
