@@ -6,10 +6,11 @@ Each test runs setup.exe in its own prefix, copied into a folder of its own besi
 planted.exe named like the tools (reg.exe, taskkill.exe, curl.exe, powershell.exe, cmd.exe), as
 an earlier download could have left them: none of them may ever start. The tools that the
 installer should reach are where it looks: a recording front for Wine's reg.exe in the prefix's
-system folder, the stand-in powershell.exe in the system folder's WindowsPowerShell\v1.0 (see
+system folder, the stand-in powershell.exe in the system folder's WindowsPowerShell\\v1.0 (see
 harness.Prefix), and a PATH folder of the run's own with curl.exe where a test wants a download
-to work. Nothing else of ours is on PATH, so "no curl.exe" means none at all. The stand-in runtime records what the installer hands it and every script
-evaluated; the tests read those records back."""
+to work. Nothing else of ours is on PATH, so "no curl.exe" means none at all. The stand-in
+runtime records what the installer hands it and every script evaluated; the tests read those
+records back."""
 import base64
 import json
 import os

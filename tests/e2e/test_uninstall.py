@@ -215,8 +215,8 @@ class Silent(UninstallCase):
         self.assertTrue(wait_until(lambda: [e for e in p.standin_log() if e["tool"] == "cmd"], 30), p.standin_log())
         [cmd] = [e for e in p.standin_log() if e["tool"] == "cmd"]
         windows_folder = p.to_windows(folder)
-        self.assertEqual(cmd["cmdline"], '"cmd" /D /V:OFF /S /C ""C:\\windows\\system32\\ping.exe" 127.0.0.1 -n 4 >nul & '
-                                         f'rmdir /S /Q "{windows_folder}""')
+        self.assertEqual(cmd["cmdline"], '"cmd" /D /V:OFF /S /C ""C:\\windows\\system32\\ping.exe" 127.0.0.1 -n 4 '
+                                         f'>nul & rmdir /S /Q "{windows_folder}""')
         self.assertEqual(cmd["cwd"].rstrip("\\"), f"C:\\users\\{p.user}\\Temp")
         self.assertTrue(gone(folder), "the install folder is removed within 15 s")
 

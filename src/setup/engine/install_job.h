@@ -50,9 +50,9 @@ std::string folder_failure_message(const std::string& io_error_text);
 // Reports 2 "Előkészítés…"; fails at once, having done nothing else, with "A mappa nem hozható
 // létre: " and name_too_long_error when the location's full path is too long for Windows (see
 // install_location_fits); runs taskkill /F /IM Zordelo.exe, waits until no Zordelo.exe is left
-// running (kGameExitWaitMs at most), pauses 500 ms, makes the folder ("A
-// mappa nem hozható létre: <I/O error text>" on failure), unpacks (the unpacker's message on
-// failure; it reports the 5..85 band), reports 88 and makes the shortcuts, reports 94 and writes
-// the uninstall entry, reports 100 "Kész". Only the length check, the folder and the unpacking
-// can fail; nothing is undone after a failure.
+// running (kGameExitWaitMs at most), pauses 500 ms, makes the folder ("A mappa nem hozható
+// létre: <I/O error text>" on failure), unpacks (the unpacker's message on failure; it reports
+// the 5..85 band), reports 88 and makes the shortcuts, reports 94 and writes the uninstall entry,
+// reports 100 "Kész". Only the length check, the folder and the unpacking can fail; nothing is
+// undone after a failure.
 InstallResult run_install_job(const InstallRequest& request, const InstallEffects& effects);
