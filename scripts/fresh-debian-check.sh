@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# fresh-debian-check.sh [--twice | --again] COMMAND: runs one README command (scripts/demo.sh or
+# fresh-debian-check.sh [--twice | --again] [--tmp-on-disk] COMMAND: runs one README command (scripts/demo.sh or
 # scripts/test.sh) the way a newcomer would, as root in a fresh minimal Debian 12 root with
 # nothing but a clone of this repository, and reports how long it took. For maintainers before a
 # release; CI does not run it (it needs root, debootstrap and a few GB of disk).
@@ -7,6 +7,9 @@
 #   --twice   run the command a second time in the same root and report both times
 #   --again   no fresh root: run once more in the root that the last run of COMMAND left, with
 #             its clone moved to the current commit (the time of a run after the first)
+#   --tmp-on-disk
+#             keep /tmp on the root's own disk, as CI's machine does; by default /tmp is a tmpfs of
+#             its own, as on many machines, so that nothing may link or move across it
 #
 # The root is made once with debootstrap (minbase variant) and cached as a tarball in
 # build/fresh-debian; each run unpacks it anew into build/fresh-debian/root-<command>, copies a
@@ -24,14 +27,19 @@ tarball=$work/bookworm-minbase-amd64.tar.gz
 
 twice=0
 again=0
-case "${1:-}" in
-  --twice) twice=1; shift ;;
-  --again) again=1; shift ;;
-esac
+tmpfs=1
+while :; do
+  case "${1:-}" in
+    --twice) twice=1; shift ;;
+    --again) again=1; shift ;;
+    --tmp-on-disk) tmpfs=0; shift ;;
+    *) break ;;
+  esac
+done
 case "${1:-}" in
   demo | scripts/demo.sh) name=demo ;;
   test | scripts/test.sh) name=test ;;
-  *) echo "usage: $0 [--twice | --again] scripts/demo.sh|scripts/test.sh" >&2; exit 2 ;;
+  *) echo "usage: $0 [--twice | --again] [--tmp-on-disk] scripts/demo.sh|scripts/test.sh" >&2; exit 2 ;;
 esac
 [ "$(id -u)" -eq 0 ] || { echo "fresh-debian-check: run as root (debootstrap, chroot and mounts need it)" >&2; exit 2; }
 root=$work/root-$name
@@ -133,13 +141,17 @@ fi
 run_inside() {
   unshare --mount --pid --fork --propagation private /bin/bash -c '
     set -e
-    root=$1; shift
+    root=$1; tmpfs=$2; shift 2
+    # the root a mount of its own, as / is on a machine: tests that make mount namespaces of their
+    # own (unshare --propagation private) need that
+    mount --bind "$root" "$root"
     mount -t proc proc "$root/proc"
     mount --rbind /sys "$root/sys"
     mount --rbind /dev "$root/dev"
     mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
+    [ "$tmpfs" = 0 ] || mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
     exec chroot "$root" /usr/bin/env -i "$@"
-  ' run-inside "$root" "${pass_env[@]}" /bin/bash -c "cd /root/zordelo && exec $1"
+  ' run-inside "$root" "$tmpfs" "${pass_env[@]}" /bin/bash -c "cd /root/zordelo && exec $1"
 }
 
 runs=1
@@ -160,6 +172,6 @@ for run in $(seq "$runs"); do
   [ "$code" = 0 ] || { status=$code; break; }
 done
 echo
-echo "== scripts/$name.sh in a $([ "$again" = 1 ] && echo "used" || echo "fresh") Debian 12 root (commit ${commit:0:12}, $(nproc) cores)"
+echo "== scripts/$name.sh in a $([ "$again" = 1 ] && echo "used" || echo "fresh") Debian 12 root (commit ${commit:0:12}, $(nproc) cores, /tmp $([ "$tmpfs" = 1 ] && echo "a tmpfs of its own" || echo "on the root's disk"))"
 printf '   %s\n' "${summary[@]}"
 exit "$status"

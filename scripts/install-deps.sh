@@ -52,7 +52,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# Browser-test tooling (playwright-core drives Debian's chromium; it downloads no browser).
-if [ "$tests" = 1 ] && ! npm ls --prefix tests/page playwright-core >/dev/null 2>&1; then
+# Browser-test tooling (playwright-core drives Debian's chromium; it downloads no browser;
+# axe-core checks the page's accessibility).
+if [ "$tests" = 1 ] && ! npm ls --prefix tests/page >/dev/null 2>&1; then
   npm ci --prefix tests/page --no-audit --no-fund >/dev/null
 fi

@@ -363,4 +363,35 @@ TEST(StartHiddenRaw, TheChildRunsInTheGivenWorkingFolder) {
   EXPECT_EQ(fs::path(to_wide(seen[1]["cwd"].get<std::string>())), fs::path(own_cwd));
 }
 
+TEST(RunHidden, ToolsGetTheEnvironmentWithoutTheWebViewsBackgroundColour) {
+  Scratch dir("zordelo-env");
+  const fs::path log = dir.dir / "log.jsonl";
+  EnvVar standin_log(L"ZORDELO_STANDIN_LOG", log.wstring());
+  EnvVar probe(L"ZORDELO_ENV_PROBE", L"still here ő");
+  const nlohmann::json before = echo({});
+  EXPECT_EQ(before["env"]["WEBVIEW2_DEFAULT_BACKGROUND_COLOR"], nullptr);
+  EXPECT_EQ(before["env"]["ZORDELO_ENV_PROBE"], "still here ő");
+
+  // Set in this process (in any letter case) for its web view: a waited-for tool and a raw
+  // child started after it find the rest of the environment, not it.
+  EnvVar colour(L"WebView2_Default_Background_Color", L"FF05070A");
+  const nlohmann::json waited = echo({});
+  EXPECT_EQ(waited["env"]["WEBVIEW2_DEFAULT_BACKGROUND_COLOR"], nullptr);
+  EXPECT_EQ(waited["env"]["ZORDELO_ENV_PROBE"], "still here ő");
+  start_hidden_raw(fixture("argv_echo.exe"), "raw", {});
+  nlohmann::json raw;
+  for (int i = 0; i < 100 && raw.is_null(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);)
+      if (auto r = nlohmann::json::parse(line); r["argv"].size() == 2 && r["argv"][1] == "raw") raw = r;
+  }
+  ASSERT_FALSE(raw.is_null()) << "the raw child did not report";
+  EXPECT_EQ(raw["env"]["WEBVIEW2_DEFAULT_BACKGROUND_COLOR"], nullptr);
+  EXPECT_EQ(raw["env"]["ZORDELO_ENV_PROBE"], "still here ő");
+  // This process still has it.
+  wchar_t value[16];
+  EXPECT_EQ(GetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", value, 16), 8u);
+}
+
 }  // namespace

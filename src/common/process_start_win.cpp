@@ -1,9 +1,30 @@
 #include "common/process_start_win.h"
 
 #include <cstdint>
+#include <cwchar>
 #include <vector>
 
+#include "common/child_environment.h"
 #include "common/inherited_handles.h"
+
+namespace {
+
+// This process's environment without the variables meant for it alone; none when it holds
+// none of them, and the child simply inherits.
+std::optional<std::wstring> child_environment() {
+  wchar_t* own = GetEnvironmentStringsW();
+  if (!own) return std::nullopt;
+  const wchar_t* end = own;
+  while (*end) end += wcslen(end) + 1;
+  const std::optional<std::u16string> kept = environment_without(
+      std::u16string_view(reinterpret_cast<const char16_t*>(own), static_cast<size_t>(end - own) + 1),
+      kWebViewBackgroundVariable);
+  FreeEnvironmentStringsW(own);
+  if (!kept) return std::nullopt;
+  return std::wstring(kept->begin(), kept->end());
+}
+
+}  // namespace
 
 std::optional<PROCESS_INFORMATION> start_with_std_handles(const std::wstring& app, std::wstring command_line,
                                                           DWORD flags, const wchar_t* working_folder, HANDLE in,
@@ -39,9 +60,13 @@ std::optional<PROCESS_INFORMATION> start_with_std_handles(const std::wstring& ap
     flags |= EXTENDED_STARTUPINFO_PRESENT;
   }
 
+  std::optional<std::wstring> environment = child_environment();
+  if (environment) flags |= CREATE_UNICODE_ENVIRONMENT;
+
   PROCESS_INFORMATION process{};
-  const BOOL started = CreateProcessW(app.c_str(), command_line.data(), nullptr, nullptr, !inherited.empty(), flags,
-                                      nullptr, working_folder, &startup.StartupInfo, &process);
+  const BOOL started =
+      CreateProcessW(app.c_str(), command_line.data(), nullptr, nullptr, !inherited.empty(), flags,
+                     environment ? environment->data() : nullptr, working_folder, &startup.StartupInfo, &process);
   if (startup.lpAttributeList) DeleteProcThreadAttributeList(startup.lpAttributeList);
   if (!started) return std::nullopt;
   return process;

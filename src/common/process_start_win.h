@@ -8,7 +8,8 @@
 
 // CreateProcessW(app, command_line) with the creation flags, STARTF_USESTDHANDLES and the three
 // standard handles (each null or inheritable), in the working folder (null: the caller's own)
-// and with the caller's environment. The handles reach the child through an explicit
+// and with the caller's environment less WEBVIEW2_DEFAULT_BACKGROUND_COLOR, which is meant for
+// the installer's web view alone (see child_environment.h). The handles reach the child through an explicit
 // inherited-handle list (PROC_THREAD_ATTRIBUTE_HANDLE_LIST, EXTENDED_STARTUPINFO_PRESENT), null
 // ones left out; with none to give, nothing at all is inherited. So no other inheritable handle
 // of this process (another tool's pipe, a handle a system DLL left inheritable) reaches the child,

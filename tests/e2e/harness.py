@@ -270,6 +270,22 @@ class Prefix:
         if subprocess.run(["wineserver", "-p"], **quiet).returncode == 0:
             subprocess.run(["wine", "cmd", "/c", "exit"], cwd=self.scratch, **quiet)
 
+    def wine_processes(self):
+        """[(pid, command line)] of the running processes of this prefix (its wineserver, Wine's
+        background processes and the programs), found by their WINEPREFIX."""
+        mine = ("WINEPREFIX=" + self.prefix).encode()
+        out = []
+        for pid in sorted((int(d) for d in os.listdir("/proc") if d.isdigit())):
+            try:
+                with open(f"/proc/{pid}/environ", "rb") as f:
+                    if mine not in f.read().split(b"\0"):
+                        continue
+                with open(f"/proc/{pid}/cmdline", "rb") as f:
+                    out.append((pid, f.read().replace(b"\0", b" ").decode("utf-8", "replace").strip()))
+            except OSError:
+                continue  # gone meanwhile, or not ours to read
+        return out
+
     def stop_wineserver(self):
         subprocess.run(["wineserver", "-k"], env=self.env(), capture_output=True)
         subprocess.run(["wineserver", "-w"], env=self.env(), capture_output=True)
@@ -565,6 +581,22 @@ class XServer:
         """The first visible window matching name_regex and not in exclude, or None."""
         found = wait_until(lambda: [w for w in self.visible_windows(name_regex) if w not in exclude], timeout)
         return found[0] if found else None
+
+    def no_window_report(self, prefix, proc=None, stderr_path=None):
+        """What a test knows when a window it waited for did not show: the program's state and
+        standard error, the windows on this screen, the prefix's Wine processes and the load."""
+        lines = []
+        if proc is not None:
+            code = proc.poll()
+            lines.append("the program is still running" if code is None else f"the program ended with {code}")
+        if stderr_path and os.path.exists(stderr_path):
+            with open(stderr_path, "rb") as f:
+                lines.append("its standard error: " + repr(f.read()[-2000:]))
+        windows = [(w, self.window_name(w)) for w in self.visible_windows(".*")]
+        lines.append(f"visible windows on {self.display}: {windows}")
+        lines.append("Wine processes of the prefix: " + repr(prefix.wine_processes()))
+        lines.append("load average: %.2f %.2f %.2f" % os.getloadavg())
+        return "\n".join(lines)
 
     def key(self, *keys):
         """Key presses for the window that has the focus."""

@@ -9,8 +9,12 @@ installer should reach are where it looks: a recording front for Wine's reg.exe 
 system folder, the stand-in powershell.exe in the system folder's WindowsPowerShell\\v1.0 (see
 harness.Prefix), and a PATH folder of the run's own with curl.exe where a test wants a download
 to work. Nothing else of ours is on PATH, so "no curl.exe" means none at all. The stand-in
-runtime records what the installer hands it and every script evaluated; the tests read those
-records back."""
+runtime records what the installer hands it and every script evaluated, and plays the real
+runtime's failures on request (creation failing once or for good, a creation that never
+completes, a failed page load, a browser process that dies); the tests read those records back.
+What only the real runtime and the real curl.exe do (the runtime reading
+WEBVIEW2_DEFAULT_BACKGROUND_COLOR, curl enforcing its time limits) is shown here by what they are
+handed."""
 import base64
 import json
 import os
@@ -34,6 +38,9 @@ BRIDGE = ("Object.defineProperty(window, 'ipc', { value: Object.freeze({ postMes
 BROWSER_ARGUMENTS = ("--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection "
                      "--autoplay-policy=no-user-gesture-required")
 DOWNLOAD_ADDRESS = "https://go.microsoft.com/fwlink/p/?LinkId=2124703"
+DOWNLOAD_LIMITS = ["--connect-timeout", "30", "--speed-limit", "1024", "--speed-time", "60", "--max-time", "300"]
+PAGE_URI_PREFIX = "data:text/html;charset=utf-8;base64,"
+BACKGROUND_VARIABLE = "WEBVIEW2_DEFAULT_BACKGROUND_COLOR"
 BOOTSTRAPPER = "MicrosoftEdgeWebview2Setup.exe"
 RUNTIME_FOLDER = os.path.join(harness.FIXTURES, "webview2_runtime", "120.0.2210.91")
 FATAL_EXIT = 3
@@ -86,6 +93,7 @@ class InstallerRun:
             "ZORDELO_CURL_SOURCE": harness.unix_to_windows_z(os.path.join(harness.FIXTURES, "standin_bootstrapper.exe")),
             **(extra_env or {}),
         }
+        self.env = {name: value for name, value in self.env.items() if value is not None}  # None: not set
         self.stderr = tempfile.TemporaryFile(dir=self.prefix.root)
         self.process = None
 
@@ -111,6 +119,13 @@ class InstallerRun:
 
     def scripts(self):
         return [r["script"] for r in self.runtime_events("execute_script")]
+
+    def position(self, event, **fields):
+        """Index of the first runtime record of the event (with the given fields) in the log."""
+        for i, r in enumerate(self.records()):
+            if r.get("tool") == "webview2" and r.get("event") == event and all(r.get(k) == v for k, v in fields.items()):
+                return i
+        return -1
 
     def reg_queries(self):
         return [r["argv"][1:] for r in self.records("reg") if r["argv"][1:2] == ["query"]]
@@ -222,6 +237,12 @@ class GraphicalInstaller(unittest.TestCase):
         with open(self.unix(run, navigate["page_file"]), encoding="utf-8") as f:
             page = f.read()
         self.assertEqual(page, expected_page(f"C:\\users\\{run.prefix.user}\\AppData\\Local\\Programs\\Zordelo"))
+        # The page's own load as the real runtime reports it: a data URL of the page's UTF-8 bytes.
+        self.assertTrue(run.wait_for_record(lambda r: r.get("event") == "navigation_completed"))
+        [navigation] = run.runtime_events("navigation")
+        self.assertTrue(navigation["uri"].startswith(PAGE_URI_PREFIX), navigation["uri"][:80])
+        self.assertEqual(base64.b64decode(navigation["uri"][len(PAGE_URI_PREFIX):]).decode("utf-8"), page)
+        self.assertFalse(navigation["cancelled"])
 
         # The system's close request ends the installer with 0.
         self.send_close_request(window)
@@ -316,7 +337,8 @@ class GraphicalInstaller(unittest.TestCase):
     def test_the_game_gets_its_own_default_error_mode(self):
         # Wine passes no error mode on to children, so the game's creation flags are read from
         # Wine's relay trace: the system's default error mode instead of the installer's, which
-        # turns the system's error boxes off; no other flag but the one for the handle list.
+        # turns the system's error boxes off; no other flag but those for the handle list and the
+        # environment block.
         run = self.installer(scenario=[post(cmd="launch", dir="C:\\Launch Here")],
                              extra_env={"WINEDEBUG": "-all,+relay"})
         run.prefix.enable_relay(["CreateProcessW"])
@@ -328,7 +350,8 @@ class GraphicalInstaller(unittest.TestCase):
         game = [args for args in starts if "Launch Here" in args[0]]
         self.assertEqual(len(game), 1, starts)
         flags = int(game[0][-5], 16)
-        self.assertEqual(flags & ~0x00080000, 0x04000000, hex(flags))  # EXTENDED_STARTUPINFO_PRESENT aside
+        # EXTENDED_STARTUPINFO_PRESENT and CREATE_UNICODE_ENVIRONMENT aside
+        self.assertEqual(flags & ~(0x00080000 | 0x00000400), 0x04000000, hex(flags))
         # The WebView2 check's reg runs keep the installer's mode.
         self.assertTrue(all(int(args[-5], 16) & 0x04000000 == 0 for args in starts if args not in game), starts)
 
@@ -381,26 +404,36 @@ class GraphicalInstaller(unittest.TestCase):
 
     LATER_NAVIGATIONS = [
         ("reload", "about:blank"),
-        ("drop", "file:///C:/users/Public/Downloads/level.html"),
         ("link", "https://example.com/"),
         ("script", "https://example.com/other"),
         ("history", "about:blank"),
     ]
+    DROPPED = "file:///C:/users/Public/Downloads/level.html"
     NEW_WINDOWS = ["https://example.com/popup", "about:blank"]
 
     def later_navigation_lines(self):
-        return ([f"navigate {kind} {uri}" for kind, uri in self.LATER_NAVIGATIONS] +
+        return ([f"navigate {kind} {uri}" for kind, uri in self.LATER_NAVIGATIONS] + [f"drop {self.DROPPED}"] +
                 [f"newwindow {uri}" for uri in self.NEW_WINDOWS])
 
-    def assert_page_locked(self, run):
+    def assert_page_locked(self, run, drop_asks_for_a_window=False):
         navigations = run.runtime_events("navigation")
         self.assertEqual([(n["kind"], n["cancelled"], n["document"]) for n in navigations],
                          [("page", False, 1)] + [(kind, True, 1) for kind, _ in self.LATER_NAVIGATIONS],
                          "the page's own load goes ahead, every later navigation is cancelled")
         self.assertEqual([n["uri"] for n in navigations[1:]], [uri for _, uri in self.LATER_NAVIGATIONS])
+        # Every navigation completes, the cancelled ones without success; none of them ends the
+        # installer as a failed page load would.
+        completed = run.runtime_events("navigation_completed")
+        self.assertEqual([(c["id"], c["success"]) for c in completed],
+                         [(n["id"], not n["cancelled"]) for n in navigations])
+        # A dropped file is no navigation: where external drops cannot be turned off it asks for a
+        # new window, which is refused like any other.
+        [drop] = run.runtime_events("drop")
+        self.assertEqual((drop["uri"], drop["refused"]), (self.DROPPED, not drop_asks_for_a_window))
+        asked = ([self.DROPPED] if drop_asks_for_a_window else []) + self.NEW_WINDOWS
         windows = run.runtime_events("new_window")
         self.assertEqual([(w["uri"], w["handled"], w["window_given"], w["opened"]) for w in windows],
-                         [(uri, True, False, False) for uri in self.NEW_WINDOWS], "handled, and no window opens")
+                         [(uri, True, False, False) for uri in asked], "handled, and no window opens")
 
     def test_reload_drop_link_and_new_windows_leave_the_install_in_the_one_page(self):
         run = self.installer(scenario=[
@@ -434,7 +467,7 @@ class GraphicalInstaller(unittest.TestCase):
         self.assertEqual(run.runtime_events("accelerator_keys"), [])
         self.assertEqual(run.runtime_events("external_drop"), [])
         self.assertEqual(run.runtime_events("scenario")[-1]["line"], "close", "the installer ran to the close request")
-        self.assert_page_locked(run)
+        self.assert_page_locked(run, drop_asks_for_a_window=True)
 
     def pick_in_dialog(self, dialog, folder):
         """Types a folder into a picker's file-name box and confirms it; None cancels."""
@@ -487,10 +520,11 @@ class GraphicalInstaller(unittest.TestCase):
 
     # --- unrecoverable errors ---------------------------------------------------------------------
 
-    def test_web_view_failure_is_fatal(self):
-        run = self.installer(extra_env={"ZORDELO_WV2_FAIL": "environment"}).start()
+    def test_web_view_failure_outside_the_runtime_is_fatal(self):
+        # The runtime runs, but registering the bridge script fails: no failure box for that.
+        run = self.installer(extra_env={"ZORDELO_WV2_FAIL": "script"}).start()
         err = self.assert_ends(run, FATAL_EXIT)
-        self.assertRegex(err, r"(?m)^webview: .+")
+        self.assertRegex(err, r"(?m)^webview: bridge script registration failed .+")
 
     def test_window_failure_is_fatal(self):
         run = self.installer(display=False).start()  # no X display: the system refuses the window
@@ -519,7 +553,9 @@ class GraphicalInstaller(unittest.TestCase):
         self.assert_ends(run, 0)
         target = self.temp_folder(run) + BOOTSTRAPPER
         [curl] = run.records("curl")
-        self.assertEqual(curl["argv"][1:], ["-L", "-s", "-o", target, DOWNLOAD_ADDRESS])
+        # The existing arguments in their order, then the time limits. The stand-in only records
+        # them: only the real curl.exe enforces them.
+        self.assertEqual(curl["argv"][1:], ["-L", "-s", "-o", target, DOWNLOAD_ADDRESS, *DOWNLOAD_LIMITS])
         [bootstrapper] = run.records("bootstrapper")
         self.assertEqual(bootstrapper["exe"], target)
         self.assertEqual(bootstrapper["argv"][1:], ["/silent", "/install"])
@@ -542,18 +578,205 @@ class GraphicalInstaller(unittest.TestCase):
 
     def test_old_bootstrapper_runs_when_the_download_fails(self):
         # No curl.exe, but a bootstrapper from an earlier run lies in the temporary folder; it
-        # registers only the absent-runtime marker, so the second check still fails.
+        # registers only the absent-runtime marker, so the runtime stays missing: it is looked for
+        # again and again for two minutes before the box comes.
         run = self.installer(runtime_registered=False, extra_env={"ZORDELO_BOOTSTRAP_VERSION": "0.0.0.0"})
         target = self.temp_folder(run) + BOOTSTRAPPER
         shutil.copyfile(os.path.join(harness.FIXTURES, "standin_bootstrapper.exe"), self.unix(run, target))
         run.start()
-        self.assertEqual(len(self.wait_for_windows(TITLE)), 1)
+        self.assertTrue(run.wait_for_record(lambda r: r.get("tool") == "bootstrapper"))
+        ran = time.monotonic()
+        self.assertTrue(harness.wait_until(lambda: len(run.reg_queries()) >= 4 * len(QUERIES), 60),
+                        "the runtime is looked for again after the bootstrapper has run")
+        self.assertEqual(self.windows(TITLE), [], "no box while the wait lasts")
+        boxes = self.wait_for_windows(TITLE, timeout=200)
+        waited = time.monotonic() - ran
+        self.assertEqual(len(boxes), 1)
+        self.assertGreater(waited, 100, "the box came only after the wait")
+        self.xdotool("windowfocus", "--sync", boxes[0])
         self.xdotool("key", "Return")
         self.assert_ends(run, 1, timeout=30)
         [bootstrapper] = run.records("bootstrapper")
         self.assertEqual(bootstrapper["argv"][1:], ["/silent", "/install"])
-        self.assertEqual(run.reg_queries(), QUERIES + QUERIES)
+        queries = run.reg_queries()
+        self.assertEqual(queries, QUERIES * (len(queries) // len(QUERIES)), "whole checks, each of the three keys")
         self.assertEqual(run.records("webview2"), [])
+
+    def test_a_runtime_registered_after_the_bootstrapper_has_ended_still_shows_the_window(self):
+        # The stand-in bootstrapper ends at once and has a child of its own register the runtime
+        # three seconds later, as the real one run with /silent /install has been seen to do.
+        run = self.installer(runtime_registered=False, curl=True, scenario=["sleep 500", "close"],
+                             extra_env={"ZORDELO_BOOTSTRAP_DELAY": "3"}).start()
+        self.installer_window(timeout=90)
+        self.assert_ends(run, 0)
+        [bootstrapper] = run.records("bootstrapper")
+        self.assertEqual(bootstrapper["argv"][1:], ["/silent", "/install"])
+        order = [r.get("event") or r["tool"] for r in run.records() if r["tool"] in ("bootstrapper", "bootstrapper-child")
+                 or r.get("event") == "environment"]
+        self.assertEqual(order, ["bootstrapper", "start", "registered", "environment"])
+        queries = run.reg_queries()
+        # The first check, then at least one after the bootstrapper that still found nothing,
+        # then the one that found the per-user key.
+        self.assertGreaterEqual(len(queries), 3 * len(QUERIES), queries)
+        self.assertEqual(queries, QUERIES * (len(queries) // len(QUERIES)))
+
+    # --- a runtime that is there but cannot be used ----------------------------------------------
+
+    def failure_box_beside_the_window(self, run):
+        """The failure box that shows while the installer window is already there (both carry the
+        installer's title; the box is the smaller one)."""
+        found = harness.wait_until(
+            lambda: [w for w in self.windows(TITLE) if self.x.window_geometry(w)[2] < 800], 120) or []
+        seen = [(w, self.x.window_geometry(w)) for w in self.windows(TITLE)]
+        self.assertEqual(len(found), 1, f"one failure box; windows {seen}, exit status {run.process.poll()}")
+        self.assertIsNone(run.process.poll(), "waits for the box to be dismissed")
+        return found[0]
+
+    def dismiss(self, box):
+        self.xdotool("windowfocus", "--sync", box)
+        self.xdotool("key", "--window", box, "Return")
+
+    def assert_failure_box(self, run, diagnostic):
+        self.dismiss(self.failure_box_beside_the_window(run))
+        err = self.assert_ends(run, 1, timeout=30)
+        self.assertRegex(err, r"(?m)^webview: " + diagnostic)
+        return err
+
+    def test_a_runtime_that_cannot_be_used_gets_the_failure_box(self):
+        # A runtime version folder without the library.
+        no_library = os.path.join(tempfile.mkdtemp(prefix="zordelo-no-runtime-"), "120.0.2210.91")
+        os.makedirs(no_library)
+        self.addCleanup(shutil.rmtree, os.path.dirname(no_library), True)
+        cases = [
+            # The check finds "pv", but the lookup finds no runtime library: no EBWebView value.
+            ("lookup", {"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER": None}, r"finding the WebView2 runtime failed .+0x80070002"),
+            ("library", {"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER": harness.unix_to_windows_z(no_library)},
+             r"LoadLibrary .+EmbeddedBrowserWebView\.dll failed"),
+        ]
+        for name, env, diagnostic in cases:
+            with self.subTest(name):
+                run = self.installer(extra_env=env).start()
+                self.assert_failure_box(run, diagnostic)
+                self.assertEqual(run.runtime_events("environment"), [])
+
+    def test_creation_failing_twice_gets_the_failure_box(self):
+        cases = [
+            ("environment", 2, 0, r"environment creation failed \(HRESULT 0x80004005\)"),
+            ("controller", 2, 2, r"controller creation failed \(HRESULT 0x80004005\)"),
+            # The user data folder is held by a browser process of another runtime version.
+            ("controller-invalid-state", 1, 1, r"controller creation failed \(HRESULT 0x8007139F\)"),
+        ]
+        for fail, environments, controllers, diagnostic in cases:
+            with self.subTest(fail):
+                run = self.installer(extra_env={"ZORDELO_WV2_FAIL": fail}).start()
+                self.assert_failure_box(run, diagnostic)
+                self.assertEqual(len(run.runtime_events("environment")), environments)
+                self.assertEqual(len(run.runtime_events("controller")), controllers)
+                self.assertEqual(run.runtime_events("navigate"), [])
+
+    def test_creation_failing_once_shows_the_window(self):
+        for fail in ("environment-once", "controller-once"):
+            with self.subTest(fail):
+                run = self.installer(scenario=["sleep 500", "close"], extra_env={"ZORDELO_WV2_FAIL": fail}).start()
+                self.installer_window()
+                self.assert_ends(run, 0)
+                self.assertEqual([e["result"] for e in run.runtime_events("environment")][-1], "0x00000000")
+                self.assertEqual(len(run.runtime_events("environment")), 2, "the second from a fresh environment")
+                self.assertEqual(len(run.runtime_events("navigate")), 1)
+
+    def test_a_creation_that_never_completes_can_still_be_closed(self):
+        run = self.installer(extra_env={"ZORDELO_WV2_FAIL": "controller-hang"}).start()
+        window = self.installer_window()
+        self.assertTrue(run.wait_for_record(lambda r: r.get("event") == "controller"))
+        [controller] = run.runtime_events("controller")
+        self.assertEqual(controller["result"], "hang")
+        self.send_close_request(window)
+        self.assert_ends(run, 0, timeout=15)
+        self.assertEqual(run.runtime_events("navigate"), [])
+
+    def test_a_page_that_does_not_load_gets_the_failure_box(self):
+        run = self.installer(extra_env={"ZORDELO_WV2_FAIL": "page"}).start()
+        self.assert_failure_box(run, "the page did not load")
+        [completed] = run.runtime_events("navigation_completed")
+        self.assertFalse(completed["success"])
+
+    # --- a process of the runtime fails -----------------------------------------------------------
+
+    def test_browser_failure_mid_install_shows_the_outcome_on_a_new_page(self):
+        location = "C:\\Crash\\Zordelo"
+        run = self.installer(scenario=[
+            post(cmd="install", dir="C:\\Crash", desktop=True, start=True),
+            "wait progress(2,",
+            "processfailed 0",
+            "wait done(",
+            "sleep 300",
+            "close",
+        ]).start()
+        self.installer_window()
+        self.assert_ends(run, 0)
+        # The install was not disturbed.
+        installed = self.unix(run, location)
+        self.assertEqual(harness.read_bytes(os.path.join(installed, "Zordelo.exe")), GAME)
+        self.assertIsNotNone(run.prefix.reg_query(harness.UNINSTALL_KEY))
+        # The dead web view was closed, a second one made, and the outcome called in its page once
+        # that had loaded; nothing was evaluated in a web view without its page.
+        [failed] = run.runtime_events("process_failed")
+        self.assertEqual((failed["kind"], failed["view"]), (0, 1))
+        self.assertEqual([c["view"] for c in run.runtime_events("close")], [1])
+        self.assertEqual([n["view"] for n in run.runtime_events("navigate")], [1, 2])
+        executed = run.runtime_events("execute_script")
+        self.assertEqual([e["closed"] for e in executed], [False] * len(executed))
+        self.assertEqual(executed[0]["script"], 'progress(2,"Előkészítés…")')
+        self.assertEqual([(e["script"], e["document"]) for e in executed if e["view"] == 2],
+                         [("done(" + js_string(location) + ")", 1)])
+        self.assertLess(run.position("navigation_completed", view=2), run.position("execute_script", view=2))
+
+    def test_browser_failure_mid_install_without_a_new_web_view_shows_the_box(self):
+        # The install fails (a file where its folder should go) while the browser process is
+        # gone, and no new web view can be made: the box tells it, and the exit code is 1.
+        run = self.installer(scenario=[
+            post(cmd="install", dir="C:\\blocker\\sub"),
+            "wait progress(2,",
+            "processfailed 0",
+        ], extra_env={"ZORDELO_WV2_FAIL": "environment-later"})
+        with open(self.unix(run, "C:\\blocker"), "wb") as f:
+            f.write(b"a file where a folder should go")
+        run.start()
+        self.installer_window()
+        self.assert_failure_box(run, r"environment creation failed \(HRESULT 0x80004005\)")
+        self.assertEqual([e["result"] for e in run.runtime_events("environment")],
+                         ["0x00000000", "0x80004005", "0x80004005"])
+        self.assertFalse(any(e["script"].startswith("fail(") for e in run.runtime_events("execute_script")))
+
+    def test_renderer_failure_without_an_install_shows_the_page_again(self):
+        # The scenario stays playing, so that the new page does not start it over.
+        run = self.installer(scenario=["processfailed 1", "sleep 60000"]).start()
+        window = self.installer_window()
+        self.assertTrue(run.wait_for_record(lambda r: r.get("event") == "navigation_completed" and r.get("view") == 2))
+        self.assertIsNone(run.process.poll(), "the installer goes on with the new page")
+        self.send_close_request(window)
+        self.assert_ends(run, 0)
+        self.assertEqual([c["view"] for c in run.runtime_events("close")], [1])
+        self.assertEqual(run.scripts(), [], "no outcome to show")
+
+    # --- the environment the runtime, the tools and the game get ----------------------------------
+
+    def test_the_background_colour_reaches_the_runtime_but_not_a_tool_or_the_game(self):
+        location = "C:\\Colour\\Zordelo"
+        run = self.installer(scenario=[
+            post(cmd="install", dir="C:\\Colour", desktop=True, start=True),
+            "wait done(",
+            post(cmd="launch", dir=location),
+        ]).start()
+        self.assert_ends(run, 0)
+        self.assertTrue(run.wait_for_record(lambda r: r.get("tool") == "game", timeout=30, while_running=False))
+        [environment] = run.runtime_events("environment")
+        [controller] = run.runtime_events("controller")
+        self.assertEqual((environment["background_env"], controller["background_env"]), ("FF05070A", "FF05070A"))
+        [powershell] = run.records("powershell")
+        self.assertEqual(powershell["env"], {BACKGROUND_VARIABLE: None})
+        [game] = run.records("game")
+        self.assertEqual(game["env"], {BACKGROUND_VARIABLE: None})
 
     def test_silent_mode_runs_no_provisioning_tool(self):
         run = self.installer(runtime_registered=False, curl=True).start("--silent", "C:\\Quiet")

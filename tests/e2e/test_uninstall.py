@@ -371,21 +371,28 @@ class Boxes(UninstallCase):
         cls.x.__exit__(None, None, None)
 
     def start(self, p, folder, args=()):
-        proc = p.start(os.path.join(folder, "uninstall.exe"), list(args))
+        self.stderr_path = os.path.join(p.root, "uninstall-stderr.txt")
+        with open(self.stderr_path, "wb") as stderr:
+            proc = p.start(os.path.join(folder, "uninstall.exe"), list(args), stderr=stderr)
         self.addCleanup(proc.wait)
         self.addCleanup(proc.kill)
         return proc
 
+    def wait_box(self, p, proc, what, exclude=()):
+        box = self.x.wait_window(TITLE, exclude=exclude)
+        if box is None:
+            self.fail(f"{what} did not appear within 60 s\n" + self.x.no_window_report(p, proc, self.stderr_path))
+        return box
+
     def test_no_leaves_everything(self):
         for args in ((), ("--SILENT",), ("/silent",)):
-            with self.subTest(args=args):
-                p = self.prefix()
+            with self.subTest(args=args), Prefix(display=self.display) as p:
+                # one prefix at a time, so that only one Wine desktop lives on the screen
                 folder = self.default_folder(p)
                 make_install(p, folder)
                 before = p.snapshot()
                 proc = self.start(p, folder, args)
-                box = self.x.wait_window(TITLE)
-                self.assertIsNotNone(box, "the confirmation box appears")
+                box = self.wait_box(p, proc, "the confirmation box")
                 self.assertEqual(self.x.window_name(box), TITLE)
                 self.x.key("n")
                 self.assertEqual(proc.wait(timeout=60), 0)
@@ -398,11 +405,9 @@ class Boxes(UninstallCase):
         make_install(p, folder)
         files = tree(folder)
         proc = self.start(p, folder)
-        confirm = self.x.wait_window(TITLE)
-        self.assertIsNotNone(confirm, "the confirmation box appears")
+        confirm = self.wait_box(p, proc, "the confirmation box")
         self.x.key("Return")  # Yes is the default button
-        done = self.x.wait_window(TITLE, exclude=(confirm,))
-        self.assertIsNotNone(done, "the completion box appears")
+        done = self.wait_box(p, proc, "the completion box", exclude=(confirm,))
         self.assertEqual(self.x.window_name(done), TITLE)
         self.assertNotIn(confirm, self.x.visible_windows(TITLE), "the confirmation box has gone")
         # Entry and shortcuts were handled before the box; the files wait for it.

@@ -1,7 +1,8 @@
 // Shared set-up of the page tests and the preview: the filled installer page in headless
 // Chromium, with the host's message bridge in place and every posted message recorded.
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -54,13 +55,13 @@ const workDir = mkdtempSync(path.join(tmpdir(), 'zordelo-page-'));
 process.on('exit', () => rmSync(workDir, { recursive: true, force: true }));
 let pageCount = 0;
 
-// Fills the real template with the real hero picture for a default location, by the same
-// fill-in code that setup.exe runs, and returns the file URL of the page.
-export function filledPage(defaultLocation) {
+// Fills the real template (or another one) with the real hero picture for a default location,
+// by the same fill-in code that setup.exe runs, and returns the file URL of the page.
+export function filledPage(defaultLocation, template = path.join(sourceDir, 'assets', 'page.html')) {
   const out = path.join(workDir, `page-${++pageCount}.html`);
   const r = spawnSync(
     fillPageTool(),
-    [path.join(sourceDir, 'assets', 'page.html'), path.join(sourceDir, 'assets', 'hero.jpg'), defaultLocation, out],
+    [template, path.join(sourceDir, 'assets', 'hero.jpg'), defaultLocation, out],
     { encoding: 'utf8' });
   if (r.status !== 0) throw new Error(`fill_page failed (${r.status}): ${r.stderr}`);
   return pathToFileURL(out).href;
@@ -87,14 +88,16 @@ export async function launchBrowser() {
 }
 
 // Opens the filled page in a new browser context. With `clock`, the page's timers run on a
-// fake clock that the test moves forward (page.clock).
-export async function openPage(browser, defaultLocation, { clock = false } = {}) {
-  const context = await browser.newContext({ viewport, deviceScaleFactor: 1 });
+// fake clock that the test moves forward (page.clock). `media` holds the user's display settings
+// as the system hands them to the web view ({ forcedColors, colorScheme, reducedMotion }), and
+// `template` another page template than the tree's.
+export async function openPage(browser, defaultLocation, { clock = false, media = {}, template } = {}) {
+  const context = await browser.newContext({ viewport, deviceScaleFactor: 1, ...media });
   const page = await context.newPage();
   if (clock) await page.clock.install({ time: 0 });
   await page.addInitScript({ content: RECORDER });
   await page.addInitScript({ content: BRIDGE });
-  await page.goto(filledPage(defaultLocation));
+  await page.goto(filledPage(defaultLocation, template));
   // A fake clock still runs with real time until paused; from here on only the test moves it.
   if (clock) await page.clock.pauseAt(60_000);
   return {
@@ -111,6 +114,55 @@ export async function openPage(browser, defaultLocation, { clock = false } = {})
       await page.evaluate(() => window.__sent.splice(0));
     },
   };
+}
+
+// Waits until every transition and animation that ends has ended: screen fade-ins, the bar's
+// moves, the done ring. The endless sheen on the bar is left running.
+export async function settleScreen(page) {
+  await page.evaluate(async () => {
+    const finite = document.getAnimations().filter(a => a.effect?.getTiming().iterations !== Infinity);
+    await Promise.all(finite.map(a => a.finished.catch(() => {})));
+  });
+}
+
+// The violations that axe-core finds on the page as it shows now, under the WCAG 2.0 and 2.1
+// A and AA rules and axe's best practices, each as { id, targets }.
+const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+export async function axeViolations(page) {
+  if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ content: axeSource });
+  return page.evaluate(() =>
+    window.axe.run(document, {
+      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice'] },
+      resultTypes: ['violations'],
+    }).then(r => r.violations.map(v => ({ id: v.id, targets: v.nodes.map(n => n.target.join(' ')) }))));
+}
+
+// The pixels of an element's box, widened by margin on each side and cut to the window.
+export async function picture(page, selector, margin = 0) {
+  const b = await page.locator(selector).boundingBox();
+  const x = Math.max(0, b.x - margin);
+  const y = Math.max(0, b.y - margin);
+  const width = Math.min(viewport.width, b.x + b.width + margin) - x;
+  const height = Math.min(viewport.height, b.y + b.height + margin) - y;
+  return page.screenshot({ clip: { x, y, width, height } });
+}
+
+// A PNG picture's pixels, decoded by the page's own canvas: { width, height, data } with data
+// the RGBA bytes row by row, and at(x, y) giving [r, g, b].
+export async function decodePng(page, png) {
+  const { width, height, rgba } = await page.evaluate(async base64 => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + base64;
+    await img.decode();
+    const g = new OffscreenCanvas(img.width, img.height).getContext('2d');
+    g.drawImage(img, 0, 0);
+    const bytes = g.getImageData(0, 0, img.width, img.height).data;
+    let binary = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return { width: img.width, height: img.height, rgba: btoa(binary) };
+  }, png.toString('base64'));
+  const data = Buffer.from(rgba, 'base64');
+  return { width, height, data, at: (x, y) => [...data.subarray(4 * (y * width + x), 4 * (y * width + x) + 3)] };
 }
 
 // Waits until the transitions of the given elements have ended.

@@ -1,38 +1,19 @@
 // The installer page from the keyboard alone, in headless Chromium: where the focus lands on
 // each screen, the order Tab walks, the focus ring it shows, and Enter on each screen's button.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openPage, settle } from './harness.mjs';
+import { describe, test } from 'node:test';
+import { picture, settle } from './harness.mjs';
+import { pagesForThisFile } from './pages.mjs';
 
 const LOCATION = String.raw`C:\Users\Ádám\AppData\Local\Programs\Zordelo`;
 const INSTALL = String.raw`{"cmd":"install","dir":"C:\\Users\\Ádám\\AppData\\Local\\Programs\\Zordelo","desktop":true,"start":true}`;
 const FINAL = String.raw`D:\Játékok\Zordelo`;
 const LAUNCH = String.raw`{"cmd":"launch","dir":"D:\\Játékok\\Zordelo"}`;
 
-let browser;
-before(async () => {
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-});
-
-async function withPage(body) {
-  const view = await openPage(browser, LOCATION);
-  try {
-    await body(view, view.page);
-  } finally {
-    await view.close();
-  }
-}
+const withPageOptions = pagesForThisFile(LOCATION);
+const withPage = body => withPageOptions({}, body);
 
 const focused = page => page.evaluate(() => document.activeElement?.id || document.activeElement?.tagName);
-
-// The pixels of an element's box, widened by margin on each side.
-async function picture(page, id, margin) {
-  const b = await page.locator('#' + id).boundingBox();
-  return page.screenshot({ clip: { x: b.x - margin, y: b.y - margin, width: b.width + 2 * margin, height: b.height + 2 * margin } });
-}
 
 // The welcome screen's stops in Tab order: the title bar's buttons, the install button, the
 // options toggle, and (with the panel open) the browse button and the two tick boxes. The
@@ -97,16 +78,13 @@ describe('focus', () => {
 // Pictures of the given stops on a page brought into a state by prepare, with nothing focused,
 // to compare a focused stop against.
 async function unfocusedPictures(prepare, stops) {
-  const view = await openPage(browser, LOCATION);
-  try {
-    await prepare(view.page);
-    await view.page.evaluate(() => document.activeElement.blur());
-    const pictures = {};
-    for (const [id, margin] of stops) pictures[id] = await picture(view.page, id, margin);
-    return pictures;
-  } finally {
-    await view.close();
-  }
+  const pictures = {};
+  await withPage(async (view, page) => {
+    await prepare(page);
+    await page.evaluate(() => document.activeElement.blur());
+    for (const [id, margin] of stops) pictures[id] = await picture(page, '#' + id, margin);
+  });
+  return pictures;
 }
 
 // Margins of the pictures: the outline rings lie outside their element, the big buttons' rings
@@ -132,11 +110,11 @@ describe('Tab', () => {
         await page.keyboard.press('Shift+Tab');
         assert.equal(await focused(page), id, `Shift+Tab reaches ${id}`);
       }
-      assert.ok(!(await picture(page, 'min', MARGIN.min)).equals(plain.min), 'a focus ring shows on min');
+      assert.ok(!(await picture(page, '#min', MARGIN.min)).equals(plain.min), 'a focus ring shows on min');
       for (const id of WELCOME_ORDER.slice(1)) {
         await page.keyboard.press('Tab');
         assert.equal(await focused(page), id, `Tab reaches ${id}`);
-        assert.ok(!(await picture(page, id, MARGIN[id])).equals(plain[id]), `a focus ring shows on ${id}`);
+        assert.ok(!(await picture(page, '#' + id, MARGIN[id])).equals(plain[id]), `a focus ring shows on ${id}`);
       }
       // With the panel closed, its controls are no stops: the toggle leads past them.
       await page.evaluate(() => document.getElementById('tg').click());
@@ -153,12 +131,12 @@ describe('Tab', () => {
     withPage(async (view, page) => {
       await settle(page, ['#p-welcome']);
       await page.evaluate(() => document.activeElement.blur());
-      const before = await picture(page, 'tg', MARGIN.tg);
+      const before = await picture(page, '#tg', MARGIN.tg);
       await page.click('#tg');
       await page.click('#tg'); // closed again: the same look as before, but focused
       await page.mouse.move(5, 530);
       assert.equal(await focused(page), 'tg');
-      assert.ok((await picture(page, 'tg', MARGIN.tg)).equals(before), 'no ring after a click');
+      assert.ok((await picture(page, '#tg', MARGIN.tg)).equals(before), 'no ring after a click');
     }));
 
   test('on the done screen: the launch box, then "Befejezés", each with a ring', async () => {
@@ -172,10 +150,10 @@ describe('Tab', () => {
       await toDone(page);
       await page.keyboard.press('Shift+Tab');
       assert.equal(await focused(page), 'c-run');
-      assert.ok(!(await picture(page, 'c-run', MARGIN['c-run'])).equals(plain['c-run']), 'a ring around the launch box');
+      assert.ok(!(await picture(page, '#c-run', MARGIN['c-run'])).equals(plain['c-run']), 'a ring around the launch box');
       await page.keyboard.press('Tab');
       assert.equal(await focused(page), 'fin');
-      assert.ok(!(await picture(page, 'fin', MARGIN.fin)).equals(plain.fin), 'a ring inside "Befejezés"');
+      assert.ok(!(await picture(page, '#fin', MARGIN.fin)).equals(plain.fin), 'a ring inside "Befejezés"');
     });
   });
 
@@ -195,7 +173,7 @@ describe('Tab', () => {
       await page.keyboard.press('Tab');
       await page.keyboard.press('Tab');
       assert.equal(await focused(page), 'cl');
-      assert.ok(!(await picture(page, 'cl', MARGIN.cl)).equals(plain.cl), 'a ring inside "Bezárás"');
+      assert.ok(!(await picture(page, '#cl', MARGIN.cl)).equals(plain.cl), 'a ring inside "Bezárás"');
     });
   });
 });

@@ -2,8 +2,9 @@
 // script installed before the page's own script, page messages recorded as posted texts, and
 // page calls evaluated as the host evaluates them (plain script text).
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openPage, settle } from './harness.mjs';
+import { describe, test } from 'node:test';
+import { settle } from './harness.mjs';
+import { pagesForThisFile } from './pages.mjs';
 
 // A default location that needs escaping on its way in and out: backslashes, accented
 // letters, double quotes.
@@ -19,23 +20,7 @@ const TIPS = [
   'A kaszinóban hosszú távon <b>a ház nyer</b>. Csak óvatosan!',
 ];
 
-let browser;
-before(async () => {
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-});
-
-// Runs `body` with a freshly loaded page and closes it afterwards.
-async function withPage(options, body) {
-  const view = await openPage(browser, options.location ?? LOCATION, options);
-  try {
-    await body(view, view.page);
-  } finally {
-    await view.close();
-  }
-}
+const withPage = pagesForThisFile(LOCATION);
 
 const shownScreens = page =>
   page.evaluate(() =>

@@ -10,8 +10,8 @@ node -e 'process.exit(Number(process.versions.node.split(".")[0]) >= 18 ? 0 : 1)
 chromium=${ZORDELO_CHROMIUM:-/usr/bin/chromium}
 [ -x "$chromium" ] || { echo "page tests: $chromium is missing (Debian package chromium)" >&2; exit 1; }
 command -v npm >/dev/null 2>&1 || { echo "page tests: npm is missing (Debian package npm)" >&2; exit 1; }
-if ! npm ls --prefix "$here" playwright-core >/dev/null 2>&1; then
-  echo "page tests: installing playwright-core (npm ci --prefix tests/page)"
+if ! npm ls --prefix "$here" >/dev/null 2>&1; then
+  echo "page tests: installing playwright-core and axe-core (npm ci --prefix tests/page)"
   npm ci --prefix "$here" --no-audit --no-fund
 fi
 exec node --test --test-concurrency=1 "$here"/*.test.mjs

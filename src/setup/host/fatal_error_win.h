@@ -11,3 +11,6 @@ inline constexpr unsigned kFatalExitStatus = 3;
 // one) and terminates the process at once with kFatalExitStatus: no dialog, no clean-up, other
 // threads are not waited for. Callable from any thread.
 [[noreturn]] void fatal_error(std::string_view what, std::string_view detail);
+
+// Writes the same line as fatal_error and returns: for a failure that the user is told of too.
+void write_diagnostic(std::string_view what, std::string_view detail);

@@ -25,3 +25,7 @@ std::optional<EventLoopProxy> create_host_event_queue(std::function<void(std::st
 
 // Posts one text; false when it was dropped. Every sender may ignore the answer.
 bool post_host_event(const EventLoopProxy& proxy, std::string text);
+
+// Posts work to run on the queue's thread after what runs there now, in order with the texts:
+// for what the web view reports from inside its own event handlers. False when it was dropped.
+bool post_host_task(const EventLoopProxy& proxy, std::function<void()> work);

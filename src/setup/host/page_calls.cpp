@@ -11,3 +11,11 @@ std::string progress_call(uint32_t percent, std::string_view status) {
 std::string done_call(std::string_view location) { return "done(" + text::json_string(location) + ")"; }
 
 std::string fail_call(std::string_view message) { return "fail(" + text::json_string(message) + ")"; }
+
+PageCallKind page_call_kind(std::string_view call) {
+  if (call.starts_with("setDir(")) return PageCallKind::SetDir;
+  if (call.starts_with("progress(")) return PageCallKind::Progress;
+  if (call.starts_with("done(")) return PageCallKind::Done;
+  if (call.starts_with("fail(")) return PageCallKind::Fail;
+  return PageCallKind::Other;
+}

@@ -17,3 +17,8 @@ std::string done_call(std::string_view location);
 
 // fail("<message>"): the error message that the install job returned.
 std::string fail_call(std::string_view message);
+
+// Which page call a host-event text is, by the function it calls: the end of an install job
+// (done, fail) must be told apart from the calls that only move the page along.
+enum class PageCallKind { SetDir, Progress, Done, Fail, Other };
+PageCallKind page_call_kind(std::string_view call);

@@ -50,4 +50,24 @@ TEST(PageCalls, APathWithAnUnpairedSurrogateArrivesWithTheReplacementCharacter) 
   EXPECT_EQ(set_dir_call(text::utf16_to_utf8(path)), "setDir(\"C:\\\\x\xEF\xBF\xBDy\")");
 }
 
+TEST(PageCalls, EachCallIsKnownByItsFunction) {
+  const struct {
+    std::string call;
+    PageCallKind kind;
+  } cases[] = {
+      {set_dir_call("D:\\Zordelo"), PageCallKind::SetDir},
+      {progress_call(88, "Parancsikonok…"), PageCallKind::Progress},
+      {done_call("C:\\Games\\Zordelo"), PageCallKind::Done},
+      {fail_call("done(\"x\")"), PageCallKind::Fail},
+      {"done(\"C:\\\\x\")", PageCallKind::Done},
+      {"__quit", PageCallKind::Other},
+      {"done", PageCallKind::Other},
+      {"undone(\"x\")", PageCallKind::Other},
+      {" fail(\"x\")", PageCallKind::Other},
+      {"Done(\"x\")", PageCallKind::Other},
+      {"", PageCallKind::Other},
+  };
+  for (const auto& c : cases) EXPECT_EQ(page_call_kind(c.call), c.kind) << c.call;
+}
+
 }  // namespace

@@ -62,8 +62,9 @@ bool launch_game(const std::string& dir) {
   return true;
 }
 
-PageMessageHandler make_page_message_handler(EventLoopProxy proxy, HWND window) {
-  return [proxy, window](const std::string& text) {
+PageMessageHandler make_page_message_handler(EventLoopProxy proxy, HWND window,
+                                             std::function<void()> on_install_started) {
+  return [proxy, window, on_install_started](const std::string& text) {
     const std::optional<PageAction> action = decide_page_action(text);
     if (!action) return;
     switch (action->kind) {
@@ -81,6 +82,7 @@ PageMessageHandler make_page_message_handler(EventLoopProxy proxy, HWND window) 
         break;
       case PageActionKind::StartInstall:
         start_worker([request = action->install, proxy] { run_install_thread(request, proxy); });
+        if (on_install_started) on_install_started();
         break;
       case PageActionKind::FailInstall:
         report_failure(proxy, folder_failure_message(io_error_text(action->os_error)));

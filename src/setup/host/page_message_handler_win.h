@@ -16,7 +16,10 @@
 // for each message is decide_page_action's decision (page_action.h); a folder
 // holding U+0000 never reaches Windows. Malformed or unknown messages are
 // ignored. A worker thread that cannot be started is a fatal error.
-PageMessageHandler make_page_message_handler(EventLoopProxy proxy, HWND window);
+// on_install_started runs (on the main thread) once an install job has been
+// started, before it can report anything.
+PageMessageHandler make_page_message_handler(EventLoopProxy proxy, HWND window,
+                                             std::function<void()> on_install_started);
 
 // Starts Zordelo.exe from dir (joined by the Windows path rule, dir otherwise
 // unchanged) with dir as working folder, no arguments, its own default error

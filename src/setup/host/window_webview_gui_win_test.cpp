@@ -2,6 +2,9 @@
 // inside a real installer window on an Xvfb screen under Wine. The stand-in records what it is
 // handed as JSON lines; these tests read them back.
 #include <gtest/gtest.h>
+#include <windows.h>
+// after windows.h
+#include <wincrypt.h>
 
 #include <filesystem>
 #include <fstream>
@@ -102,11 +105,31 @@ struct StandinRun {
   }
 };
 
+// Web view events that collect the page messages in got.
+WebViewEvents messages_to(std::vector<std::string>& got) {
+  WebViewEvents events;
+  events.on_message = [&got](const std::string& text) { got.push_back(text); };
+  return events;
+}
+
 HWND make_window() {
   const WindowOutcome made = create_installer_window([] {});
   EXPECT_TRUE(made.error.empty()) << made.error;
   if (made.window) centre_window(made.window);
   return made.window;
+}
+
+// Base64 text decoded by the system's own decoder.
+std::string base64_decoded(const std::string& text) {
+  DWORD size = 0;
+  if (!CryptStringToBinaryA(text.data(), static_cast<DWORD>(text.size()), CRYPT_STRING_BASE64, nullptr, &size, nullptr,
+                            nullptr))
+    return "(not Base64)";
+  std::string bytes(size, '\0');
+  CryptStringToBinaryA(text.data(), static_cast<DWORD>(text.size()), CRYPT_STRING_BASE64,
+                       reinterpret_cast<BYTE*>(bytes.data()), &size, nullptr, nullptr);
+  bytes.resize(size);
+  return bytes;
 }
 
 // A page with non-ASCII text and a size that is not a round number.
@@ -121,7 +144,7 @@ TEST(WebView, CreationHandsTheRuntimeEverythingInOrder) {
   HWND window = make_window();
   ASSERT_NE(window, nullptr);
   const std::string page = sample_page();
-  const WebViewOutcome made = create_webview(window, run.data, page, 5, 7, 10, [](const std::string&) {});
+  const WebViewOutcome made = create_webview(window, run.data, page, 5, 7, 10, {});
   ASSERT_TRUE(made.error.empty()) << made.error;
   ASSERT_NE(made.view, nullptr);
 
@@ -146,11 +169,15 @@ TEST(WebView, CreationHandsTheRuntimeEverythingInOrder) {
   EXPECT_EQ(e["task_allocated"], true);
   EXPECT_EQ(e["identity"], true);
   EXPECT_EQ(e["later_options"], json::array());
+  // The colour from the first frame: in the environment, where the runtime reads it, before the
+  // environment and the controller are made. Eight hex digits, alpha first.
+  EXPECT_EQ(e["background_env"], "FF05070A");
 
   const auto controller = run.events("controller");
   ASSERT_EQ(controller.size(), 1u);
   EXPECT_EQ(controller[0]["parent"], true);
   EXPECT_EQ(controller[0]["parent_title"], "Zordeló telepítő");
+  EXPECT_EQ(controller[0]["background_env"], "FF05070A");
 
   const auto background = run.events("background");
   ASSERT_EQ(background.size(), 1u);
@@ -181,6 +208,8 @@ TEST(WebView, CreationHandsTheRuntimeEverythingInOrder) {
   EXPECT_EQ(read_file(to_wide(n["page_file"].get<std::string>())), page);
   EXPECT_EQ(n["scripts_before"], json::array({kBridge}));  // registered (and completed) before the page
   EXPECT_EQ(n["handlers_before"], 1);
+  EXPECT_EQ(n["completed_handlers_before"], 1);
+  EXPECT_EQ(n["process_failed_handlers_before"], 1);
   const json& s = n["settings"];
   EXPECT_EQ(s["IsStatusBarEnabled"], false);
   EXPECT_EQ(s["AreDefaultContextMenusEnabled"], true);
@@ -197,6 +226,16 @@ TEST(WebView, CreationHandsTheRuntimeEverythingInOrder) {
   EXPECT_LT(run.position("controller"), run.position("background"));
   EXPECT_LT(run.position("background"), run.position("add_script"));
   EXPECT_LT(run.position("add_script"), run.position("navigate"));
+
+  // The page's own load, reported as the real runtime reports it: a data URL of the page.
+  pump_until([&] { return !run.events("navigation").empty(); });
+  const auto navigation = run.events("navigation");
+  ASSERT_EQ(navigation.size(), 1u);
+  const std::string uri = navigation[0]["uri"].get<std::string>();
+  const std::string prefix = "data:text/html;charset=utf-8;base64,";
+  ASSERT_EQ(uri.substr(0, prefix.size()), prefix);
+  EXPECT_EQ(base64_decoded(uri.substr(prefix.size())), page);
+  EXPECT_EQ(navigation[0]["cancelled"], false);
   DestroyWindow(window);
 }
 
@@ -214,8 +253,7 @@ TEST(WebView, ScriptsReachThePageAndPageMessagesReachTheHandlerInOrder) {
   HWND window = make_window();
   ASSERT_NE(window, nullptr);
   std::vector<std::string> got;
-  const WebViewOutcome made =
-      create_webview(window, run.data, "<p>x</p>", 5, 7, 10, [&](const std::string& text) { got.push_back(text); });
+  const WebViewOutcome made = create_webview(window, run.data, "<p>x</p>", 5, 7, 10, messages_to(got));
   ASSERT_TRUE(made.error.empty()) << made.error;
 
   pump_until([&] { return got.size() >= 2; });
@@ -241,7 +279,7 @@ TEST(WebView, BoundsFocusAndMovesFollowTheWindow) {
   StandinRun run("follow");
   HWND window = make_window();
   ASSERT_NE(window, nullptr);
-  const WebViewOutcome made = create_webview(window, run.data, "<p>x</p>", 5, 7, 10, [](const std::string&) {});
+  const WebViewOutcome made = create_webview(window, run.data, "<p>x</p>", 5, 7, 10, {});
   ASSERT_TRUE(made.error.empty()) << made.error;
   attach_webview(window, made.view);
   pump_for(50);
@@ -288,7 +326,7 @@ TEST(WebView, RuntimeFoundThroughTheRegistry) {
   ASSERT_NE(window, nullptr);
 
   // Nothing registered: the runtime's "file not found".
-  WebViewOutcome made = create_webview(window, run.data, "<p>x</p>", 5, 7, 10, [](const std::string&) {});
+  WebViewOutcome made = create_webview(window, run.data, "<p>x</p>", 5, 7, 10, {});
   EXPECT_EQ(made.view, nullptr);
   EXPECT_NE(made.error.find("0x80070002"), std::string::npos) << made.error;
 
@@ -303,7 +341,7 @@ TEST(WebView, RuntimeFoundThroughTheRegistry) {
             ERROR_SUCCESS);
   RegCloseKey(h);
 
-  made = create_webview(window, run.data, "<p>x</p>", 5, 7, 10, [](const std::string&) {});
+  made = create_webview(window, run.data, "<p>x</p>", 5, 7, 10, {});
   EXPECT_TRUE(made.error.empty()) << made.error;
   EXPECT_NE(made.view, nullptr);
   const auto environment = run.events("environment");
@@ -314,24 +352,32 @@ TEST(WebView, RuntimeFoundThroughTheRegistry) {
   DestroyWindow(window);
 }
 
-TEST(WebView, RuntimeFailuresBecomeErrors) {
+TEST(WebView, RuntimeFailuresBecomeErrorsAfterOneMoreAttempt) {
   struct Case {
     const wchar_t* fail;
     const char* step;
+    const char* hresult;
+    size_t environments, controllers;
+    bool runtime_unusable;
   } cases[] = {
-      {L"environment", "environment creation"},
-      {L"controller", "controller creation"},
-      {L"script", "bridge script registration"},
+      {L"environment", "environment creation", "0x80004005", 2, 0, true},
+      {L"controller", "controller creation", "0x80004005", 2, 2, true},
+      // The folder is held by another browser process: another attempt cannot help.
+      {L"controller-invalid-state", "controller creation", "0x8007139F", 1, 1, true},
+      {L"script", "bridge script registration", "0x80004005", 1, 1, false},
   };
   for (const auto& c : cases) {
     StandinRun run("fail-" + from_wide(c.fail));
     set_env(L"ZORDELO_WV2_FAIL", c.fail);
     HWND window = make_window();
     ASSERT_NE(window, nullptr);
-    const WebViewOutcome made = create_webview(window, run.data, "<p>x</p>", 5, 7, 10, [](const std::string&) {});
+    const WebViewOutcome made = create_webview(window, run.data, "<p>x</p>", 5, 7, 10, {});
     EXPECT_EQ(made.view, nullptr) << c.step;
     EXPECT_NE(made.error.find(c.step), std::string::npos) << made.error;
-    EXPECT_NE(made.error.find("0x80004005"), std::string::npos) << made.error;
+    EXPECT_NE(made.error.find(c.hresult), std::string::npos) << made.error;
+    EXPECT_EQ(made.runtime_unusable, c.runtime_unusable) << c.step;
+    EXPECT_EQ(run.events("environment").size(), c.environments) << c.step;
+    EXPECT_EQ(run.events("controller").size(), c.controllers) << c.step;
     EXPECT_TRUE(run.events("navigate").empty()) << c.step;  // no page without a working bridge
     DestroyWindow(window);
   }
@@ -340,9 +386,104 @@ TEST(WebView, RuntimeFailuresBecomeErrors) {
   StandinRun run("fail-folder");
   set_env(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", temp_folder() + L"no-such-runtime");
   HWND window = make_window();
-  const WebViewOutcome made = create_webview(window, run.data, "<p>x</p>", 5, 7, 10, [](const std::string&) {});
+  const WebViewOutcome made = create_webview(window, run.data, "<p>x</p>", 5, 7, 10, {});
   EXPECT_EQ(made.view, nullptr);
   EXPECT_NE(made.error.find("LoadLibrary"), std::string::npos) << made.error;
+  EXPECT_TRUE(made.runtime_unusable);
+  DestroyWindow(window);
+}
+
+// The stand-in counts creation attempts per process: one test each.
+void expect_second_attempt_succeeds(const wchar_t* fail, const std::vector<std::string>& environment_results,
+                                    const std::vector<std::string>& controller_results) {
+  StandinRun run("once-" + from_wide(fail));
+  set_env(L"ZORDELO_WV2_FAIL", fail);
+  HWND window = make_window();
+  ASSERT_NE(window, nullptr);
+  const WebViewOutcome made = create_webview(window, run.data, "<p>x</p>", 5, 7, 10, {});
+  EXPECT_TRUE(made.error.empty()) << made.error;
+  EXPECT_NE(made.view, nullptr);
+  std::vector<std::string> environments, controllers;
+  for (const json& r : run.events("environment")) environments.push_back(r["result"]);
+  for (const json& r : run.events("controller")) controllers.push_back(r["result"]);
+  EXPECT_EQ(environments, environment_results);
+  EXPECT_EQ(controllers, controller_results);
+  EXPECT_EQ(run.events("navigate").size(), 1u);
+  DestroyWindow(window);
+}
+
+TEST(WebView, EnvironmentFailingOnceSucceedsAtTheSecondAttempt) {
+  expect_second_attempt_succeeds(L"environment-once", {"0x80004005", "0x00000000"}, {"0x00000000"});
+}
+
+TEST(WebView, ControllerFailingOnceSucceedsFromAFreshEnvironment) {
+  expect_second_attempt_succeeds(L"controller-once", {"0x00000000", "0x00000000"}, {"0x80004005", "0x00000000"});
+}
+
+// What the web view reports of its page, collected as the runtime's handlers call it.
+struct PageReports {
+  std::vector<bool> loads;
+  int lost = 0;
+  WebViewEvents events() {
+    return {{}, [this](bool succeeded) { loads.push_back(succeeded); }, [this] { ++lost; }};
+  }
+};
+
+TEST(WebView, ThePagesOwnLoadAndTheProcessesThatTakeThePageAreReported) {
+  struct Case {
+    const char* name;
+    const wchar_t* fail;
+    const char* scenario;
+    std::vector<bool> loads;
+    int lost;
+  } cases[] = {
+      {"loaded; cancelled navigations and recovered processes report nothing",
+       nullptr,
+       "navigate reload about:blank\nnavigate link https://example.com/\nprocessfailed 2\nprocessfailed 3\n"
+       "processfailed 4\nprocessfailed 6\nprocessfailed 9\n",
+       {true},
+       0},
+      {"the page's renderer, then the browser process: lost once",
+       nullptr,
+       "processfailed 1\nprocessfailed 0\n",
+       {true},
+       1},
+      {"the browser process", nullptr, "processfailed 0\n", {true}, 1},
+      {"the page's own load fails", L"page", "", {false}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StandinRun run(std::string("report-") + std::to_string(&c - cases));
+    if (c.fail) set_env(L"ZORDELO_WV2_FAIL", c.fail);
+    write_file(run.scenario, c.scenario);
+    set_env(L"ZORDELO_WV2_SCENARIO", run.scenario);
+    HWND window = make_window();
+    ASSERT_NE(window, nullptr);
+    PageReports reports;
+    const WebViewOutcome made = create_webview(window, run.data, "<p>x</p>", 5, 7, 10, reports.events());
+    ASSERT_TRUE(made.error.empty()) << made.error;
+    pump_until([&] { return !run.events("scenario_end").empty() || (c.fail && !reports.loads.empty()); });
+    pump_for(200);
+    EXPECT_EQ(reports.loads, c.loads);
+    EXPECT_EQ(reports.lost, c.lost);
+    DestroyWindow(window);
+  }
+}
+
+TEST(WebView, AClosedWebViewEvaluatesNothing) {
+  StandinRun run("closed");
+  HWND window = make_window();
+  ASSERT_NE(window, nullptr);
+  const WebViewOutcome made = create_webview(window, run.data, "<p>x</p>", 5, 7, 10, {});
+  ASSERT_TRUE(made.error.empty()) << made.error;
+  evaluate_script(made.view, "progress(5,\"a\")");
+  close_webview(made.view);
+  evaluate_script(made.view, "progress(6,\"b\")");
+  pump_for(50);
+  EXPECT_EQ(run.events("close").size(), 1u);
+  const auto executed = run.events("execute_script");
+  ASSERT_EQ(executed.size(), 1u);
+  EXPECT_EQ(executed[0]["script"], "progress(5,\"a\")");
   DestroyWindow(window);
 }
 
@@ -351,7 +492,7 @@ TEST(WebView, OldRuntimeWithoutController2StillWorks) {
   set_env(L"ZORDELO_WV2_NO_CONTROLLER2", L"1");
   HWND window = make_window();
   ASSERT_NE(window, nullptr);
-  const WebViewOutcome made = create_webview(window, run.data, "<p>x</p>", 5, 7, 10, [](const std::string&) {});
+  const WebViewOutcome made = create_webview(window, run.data, "<p>x</p>", 5, 7, 10, {});
   EXPECT_TRUE(made.error.empty()) << made.error;
   EXPECT_NE(made.view, nullptr);
   EXPECT_TRUE(run.events("background").empty());
@@ -360,10 +501,11 @@ TEST(WebView, OldRuntimeWithoutController2StillWorks) {
 }
 
 // The lock: the page's own load goes ahead, every later top-frame navigation is cancelled and
-// no new window opens, whatever started them; scripts keep reaching the one page.
+// no new window opens, whatever started them (a dropped file asks for one where external drops
+// cannot be turned off); scripts keep reaching the one page.
 const char kLaterNavigations[] =
     "navigate reload about:blank\n"
-    "navigate drop file:///C:/Users/u/Downloads/level.html\n"
+    "drop file:///C:/Users/u/Downloads/level.html\n"
     "navigate link https://example.com/\n"
     "navigate script https://example.com/other\n"
     "navigate history about:blank\n"
@@ -371,23 +513,30 @@ const char kLaterNavigations[] =
     "newwindow about:blank\n"
     "post after\n";
 
-// Checks the navigation and new-window records of a run that played kLaterNavigations.
-void expect_page_locked(const StandinRun& run) {
+// Checks the navigation, drop and new-window records of a run that played kLaterNavigations;
+// on a runtime without Controller4 the drop asks for a new window first.
+void expect_page_locked(const StandinRun& run, bool drop_asks_for_a_window) {
   const auto navigations = run.events("navigation");
-  ASSERT_EQ(navigations.size(), 6u);
+  ASSERT_EQ(navigations.size(), 5u);
   EXPECT_EQ(navigations[0]["kind"], "page");
   EXPECT_EQ(navigations[0]["cancelled"], false);
   EXPECT_EQ(navigations[0]["document"], 1);
-  const char* kinds[] = {"reload", "drop", "link", "script", "history"};
+  const char* kinds[] = {"reload", "link", "script", "history"};
   for (size_t i = 1; i < navigations.size(); ++i) {
     EXPECT_EQ(navigations[i]["kind"], kinds[i - 1]);
     EXPECT_EQ(navigations[i]["handlers"], 1) << kinds[i - 1];
     EXPECT_EQ(navigations[i]["cancelled"], true) << kinds[i - 1];
     EXPECT_EQ(navigations[i]["document"], 1) << kinds[i - 1];
   }
-  EXPECT_EQ(navigations[2]["uri"], "file:///C:/Users/u/Downloads/level.html");
+  const auto drops = run.events("drop");
+  ASSERT_EQ(drops.size(), 1u);
+  EXPECT_EQ(drops[0]["refused"], !drop_asks_for_a_window);
+  std::vector<std::string> asked;
+  for (const json& w : run.events("new_window")) asked.push_back(w["uri"]);
+  std::vector<std::string> expected = {"https://example.com/popup", "about:blank"};
+  if (drop_asks_for_a_window) expected.insert(expected.begin(), "file:///C:/Users/u/Downloads/level.html");
+  EXPECT_EQ(asked, expected);
   const auto windows = run.events("new_window");
-  ASSERT_EQ(windows.size(), 2u);
   for (const json& w : windows) {
     EXPECT_EQ(w["handlers"], 1);
     EXPECT_EQ(w["handled"], true);
@@ -415,8 +564,7 @@ TEST(WebView, BrowserKeysAndExternalDropsOffWhereTheRuntimeHasThemAndThePageLock
     HWND window = make_window();
     ASSERT_NE(window, nullptr);
     std::vector<std::string> got;
-    const WebViewOutcome made =
-        create_webview(window, run.data, "<p>x</p>", 5, 7, 10, [&](const std::string& text) { got.push_back(text); });
+    const WebViewOutcome made = create_webview(window, run.data, "<p>x</p>", 5, 7, 10, messages_to(got));
     ASSERT_TRUE(made.error.empty()) << made.error;
     pump_until([&] { return !got.empty(); });
     ASSERT_EQ(got, std::vector<std::string>{"after"});
@@ -436,8 +584,10 @@ TEST(WebView, BrowserKeysAndExternalDropsOffWhereTheRuntimeHasThemAndThePageLock
     EXPECT_EQ(navigate[0]["navigation_handlers_before"], 1);
     EXPECT_EQ(navigate[0]["new_window_handlers_before"], 1);
     EXPECT_EQ(navigate[0]["settings"]["AreBrowserAcceleratorKeysEnabled"], runtime.old_runtime);
-    if (!runtime.old_runtime) EXPECT_LT(run.position("external_drop"), run.position("navigate"));
-    expect_page_locked(run);
+    if (!runtime.old_runtime) {
+      EXPECT_LT(run.position("external_drop"), run.position("navigate"));
+    }
+    expect_page_locked(run, runtime.old_runtime);
     const auto executed = run.events("execute_script");
     ASSERT_EQ(executed.size(), 1u);
     EXPECT_EQ(executed[0]["document"], 1);

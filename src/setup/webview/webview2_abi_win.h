@@ -62,11 +62,36 @@ static_assert(sizeof(COREWEBVIEW2_MOVE_FOCUS_REASON) == 4);
 enum COREWEBVIEW2_BOUNDS_MODE : int32_t {};
 static_assert(sizeof(COREWEBVIEW2_BOUNDS_MODE) == 4);
 
+// Why a navigation did not succeed (NavigationCompleted). Only the values named here are used.
+enum COREWEBVIEW2_WEB_ERROR_STATUS : int32_t {
+  COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN = 0,
+  COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED = 14,
+  COREWEBVIEW2_WEB_ERROR_STATUS_UNEXPECTED_ERROR = 16,
+};
+static_assert(sizeof(COREWEBVIEW2_WEB_ERROR_STATUS) == 4);
+
+// Which process of the runtime failed (ProcessFailed).
+enum COREWEBVIEW2_PROCESS_FAILED_KIND : int32_t {
+  COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED = 0,
+  COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED = 1,
+  COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE = 2,
+  COREWEBVIEW2_PROCESS_FAILED_KIND_FRAME_RENDER_PROCESS_EXITED = 3,
+  COREWEBVIEW2_PROCESS_FAILED_KIND_UTILITY_PROCESS_EXITED = 4,
+  COREWEBVIEW2_PROCESS_FAILED_KIND_SANDBOX_HELPER_PROCESS_EXITED = 5,
+  COREWEBVIEW2_PROCESS_FAILED_KIND_GPU_PROCESS_EXITED = 6,
+  COREWEBVIEW2_PROCESS_FAILED_KIND_PPAPI_PLUGIN_PROCESS_EXITED = 7,
+  COREWEBVIEW2_PROCESS_FAILED_KIND_PPAPI_BROKER_PROCESS_EXITED = 8,
+  COREWEBVIEW2_PROCESS_FAILED_KIND_UNKNOWN_PROCESS_EXITED = 9,
+};
+static_assert(sizeof(COREWEBVIEW2_PROCESS_FAILED_KIND) == 4);
+
 struct ICoreWebView2;
 struct ICoreWebView2Controller;
 struct ICoreWebView2Environment;
+struct ICoreWebView2NavigationCompletedEventArgs;
 struct ICoreWebView2NavigationStartingEventArgs;
 struct ICoreWebView2NewWindowRequestedEventArgs;
+struct ICoreWebView2ProcessFailedEventArgs;
 struct ICoreWebView2Settings;
 struct ICoreWebView2WebMessageReceivedEventArgs;
 
@@ -108,6 +133,16 @@ struct ICoreWebView2NavigationStartingEventHandler : IUnknown {
 struct ICoreWebView2NewWindowRequestedEventHandler : IUnknown {
   static constexpr GUID iid = guid("D4C185FE-C81C-4989-97AF-2D3FA7AB5651");
   virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, ICoreWebView2NewWindowRequestedEventArgs* args) = 0;
+};
+
+struct ICoreWebView2NavigationCompletedEventHandler : IUnknown {
+  static constexpr GUID iid = guid("D33A35BF-1C49-4F98-93AB-006E0533FE1C");
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, ICoreWebView2NavigationCompletedEventArgs* args) = 0;
+};
+
+struct ICoreWebView2ProcessFailedEventHandler : IUnknown {
+  static constexpr GUID iid = guid("79E0AEA4-990B-42D9-AA1D-0FCC2E5BC7F1");
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, ICoreWebView2ProcessFailedEventArgs* args) = 0;
 };
 
 struct ICoreWebView2EnvironmentOptions : IUnknown {
@@ -182,8 +217,9 @@ struct ICoreWebView2Controller3 : ICoreWebView2Controller2 {
   virtual HRESULT STDMETHODCALLTYPE put_BoundsMode(COREWEBVIEW2_BOUNDS_MODE boundsMode) = 0;   // 35
 };
 
-// External drop is allowed by default: a file dragged onto the web view is opened by navigating
-// to it. Older runtimes answer E_NOINTERFACE.
+// External drop is allowed by default: a file dragged onto the web view is opened, not as a
+// navigation of the view but through NewWindowRequested (a separate browser window or the file's
+// own program, unless that request is handled). Older runtimes answer E_NOINTERFACE.
 struct ICoreWebView2Controller4 : ICoreWebView2Controller3 {
   static constexpr GUID iid = guid("97D418D5-A426-4E49-A151-E1A10F327D9E");
   virtual HRESULT STDMETHODCALLTYPE get_AllowExternalDrop(BOOL* value) = 0;  // 36
@@ -254,6 +290,23 @@ struct ICoreWebView2NewWindowRequestedEventArgs : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE get_WindowFeatures(IUnknown** value) = 0;        // 10
 };
 
+// Raised once per navigation, with the NavigationId of its NavigationStarting, also for one that
+// was cancelled (IsSuccess FALSE, OPERATION_CANCELED).
+struct ICoreWebView2NavigationCompletedEventArgs : IUnknown {
+  static constexpr GUID iid = guid("30D68B7D-20D9-4752-A9CA-EC8448FBB5C1");
+  virtual HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* isSuccess) = 0;                                     // 3
+  virtual HRESULT STDMETHODCALLTYPE get_WebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* webErrorStatus) = 0;  // 4
+  virtual HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* navigationId) = 0;                             // 5
+};
+
+// After BROWSER_PROCESS_EXITED the web view is closed for good; after RENDER_PROCESS_EXITED an
+// error page has replaced the page. The other kinds the runtime recovers from by itself, or (an
+// unresponsive renderer) keeps reporting while the page hangs.
+struct ICoreWebView2ProcessFailedEventArgs : IUnknown {
+  static constexpr GUID iid = guid("8155A9A4-1474-4A86-8CAE-151B0FA6B8CA");
+  virtual HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* value) = 0;  // 3
+};
+
 struct ICoreWebView2WebMessageReceivedEventArgs : IUnknown {
   static constexpr GUID iid = guid("0F99A40C-E962-4207-9E92-E3D542EFF849");
   virtual HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) = 0;                            // 3
@@ -273,12 +326,16 @@ struct ICoreWebView2 : IUnknown {
   WEBVIEW2_UNUSED_EVENT(ContentLoading);                                                          // 9, 10
   WEBVIEW2_UNUSED_EVENT(SourceChanged);                                                           // 11, 12
   WEBVIEW2_UNUSED_EVENT(HistoryChanged);                                                          // 13, 14
-  WEBVIEW2_UNUSED_EVENT(NavigationCompleted);                                                     // 15, 16
-  WEBVIEW2_UNUSED_EVENT(FrameNavigationStarting);                                                 // 17, 18
-  WEBVIEW2_UNUSED_EVENT(FrameNavigationCompleted);                                                // 19, 20
-  WEBVIEW2_UNUSED_EVENT(ScriptDialogOpening);                                                     // 21, 22
-  WEBVIEW2_UNUSED_EVENT(PermissionRequested);                                                     // 23, 24
-  WEBVIEW2_UNUSED_EVENT(ProcessFailed);                                                           // 25, 26
+  virtual HRESULT STDMETHODCALLTYPE add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* eventHandler,
+                                                            EventRegistrationToken* token) = 0;    // 15
+  virtual HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventRegistrationToken token) = 0;  // 16
+  WEBVIEW2_UNUSED_EVENT(FrameNavigationStarting);                                                  // 17, 18
+  WEBVIEW2_UNUSED_EVENT(FrameNavigationCompleted);                                                 // 19, 20
+  WEBVIEW2_UNUSED_EVENT(ScriptDialogOpening);                                                      // 21, 22
+  WEBVIEW2_UNUSED_EVENT(PermissionRequested);                                                      // 23, 24
+  virtual HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* eventHandler,
+                                                      EventRegistrationToken* token) = 0;    // 25
+  virtual HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventRegistrationToken token) = 0;  // 26
   virtual HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
       LPCWSTR javaScript, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) = 0;  // 27
   virtual HRESULT STDMETHODCALLTYPE RemoveScriptToExecuteOnDocumentCreated(LPCWSTR id) = 0;                // 28

@@ -98,6 +98,8 @@ TEST(Webview2Abi, HandlerInvokeIsSlotThree) {
   EXPECT_EQ(slot_of<ICoreWebView2WebMessageReceivedEventHandler>([](auto* p) { p->Invoke(nullptr, nullptr); }), 3);
   EXPECT_EQ(slot_of<ICoreWebView2NavigationStartingEventHandler>([](auto* p) { p->Invoke(nullptr, nullptr); }), 3);
   EXPECT_EQ(slot_of<ICoreWebView2NewWindowRequestedEventHandler>([](auto* p) { p->Invoke(nullptr, nullptr); }), 3);
+  EXPECT_EQ(slot_of<ICoreWebView2NavigationCompletedEventHandler>([](auto* p) { p->Invoke(nullptr, nullptr); }), 3);
+  EXPECT_EQ(slot_of<ICoreWebView2ProcessFailedEventHandler>([](auto* p) { p->Invoke(nullptr, nullptr); }), 3);
 }
 
 TEST(Webview2Abi, ControllerSlots) {
@@ -270,6 +272,53 @@ TEST(Webview2Abi, NavigationAndNewWindowArgsSlots) {
                                                          });
 }
 
+TEST(Webview2Abi, NavigationCompletedAndProcessFailedArgsSlots) {
+  expect_slots<ICoreWebView2NavigationCompletedEventArgs>("NavigationCompletedEventArgs",
+                                                          {
+                                                              {3, [](auto* p) { p->get_IsSuccess(nullptr); }},
+                                                              {4, [](auto* p) { p->get_WebErrorStatus(nullptr); }},
+                                                              {5, [](auto* p) { p->get_NavigationId(nullptr); }},
+                                                          });
+  expect_slots<ICoreWebView2ProcessFailedEventArgs>("ProcessFailedEventArgs",
+                                                    {
+                                                        {3, [](auto* p) { p->get_ProcessFailedKind(nullptr); }},
+                                                    });
+}
+
+TEST(Webview2Abi, EnumValues) {
+  // The values the runtime passes, as published.
+  EXPECT_EQ(COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, 14);
+  EXPECT_EQ(COREWEBVIEW2_WEB_ERROR_STATUS_UNEXPECTED_ERROR, 16);
+  const std::pair<COREWEBVIEW2_PROCESS_FAILED_KIND, int> kinds[] = {
+      {COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED, 0},
+      {COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED, 1},
+      {COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE, 2},
+      {COREWEBVIEW2_PROCESS_FAILED_KIND_FRAME_RENDER_PROCESS_EXITED, 3},
+      {COREWEBVIEW2_PROCESS_FAILED_KIND_UTILITY_PROCESS_EXITED, 4},
+      {COREWEBVIEW2_PROCESS_FAILED_KIND_SANDBOX_HELPER_PROCESS_EXITED, 5},
+      {COREWEBVIEW2_PROCESS_FAILED_KIND_GPU_PROCESS_EXITED, 6},
+      {COREWEBVIEW2_PROCESS_FAILED_KIND_PPAPI_PLUGIN_PROCESS_EXITED, 7},
+      {COREWEBVIEW2_PROCESS_FAILED_KIND_PPAPI_BROKER_PROCESS_EXITED, 8},
+      {COREWEBVIEW2_PROCESS_FAILED_KIND_UNKNOWN_PROCESS_EXITED, 9},
+  };
+  for (const auto& [kind, value] : kinds) EXPECT_EQ(static_cast<int>(kind), value);
+}
+
+// An interface is nothing but its vtable pointer: a data member, or a second base, would move
+// every slot the runtime reads.
+template <class... I>
+constexpr bool only_a_vtable_pointer = ((sizeof(I) == sizeof(void*)) && ...);
+static_assert(
+    only_a_vtable_pointer<
+        ICoreWebView2, ICoreWebView2Environment, ICoreWebView2EnvironmentOptions, ICoreWebView2Controller4,
+        ICoreWebView2Settings3, ICoreWebView2WebMessageReceivedEventArgs, ICoreWebView2NavigationStartingEventArgs,
+        ICoreWebView2NewWindowRequestedEventArgs, ICoreWebView2NavigationCompletedEventArgs,
+        ICoreWebView2ProcessFailedEventArgs, ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+        ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, ICoreWebView2ExecuteScriptCompletedHandler,
+        ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, ICoreWebView2WebMessageReceivedEventHandler,
+        ICoreWebView2NavigationStartingEventHandler, ICoreWebView2NewWindowRequestedEventHandler,
+        ICoreWebView2NavigationCompletedEventHandler, ICoreWebView2ProcessFailedEventHandler>);
+
 // Each later version derives from the one before it, so a pointer to it is usable as the base.
 static_assert(std::is_base_of_v<ICoreWebView2Settings, ICoreWebView2Settings2> &&
               std::is_base_of_v<ICoreWebView2Settings2, ICoreWebView2Settings3>);
@@ -307,6 +356,10 @@ TEST(Webview2Abi, InterfaceIds) {
       {ICoreWebView2NavigationStartingEventArgs::iid, "{5B495469-E119-438A-9B18-7604F25F2E49}"},
       {ICoreWebView2NewWindowRequestedEventHandler::iid, "{D4C185FE-C81C-4989-97AF-2D3FA7AB5651}"},
       {ICoreWebView2NewWindowRequestedEventArgs::iid, "{34ACB11C-FC37-4418-9132-F9C21D1EAFB9}"},
+      {ICoreWebView2NavigationCompletedEventHandler::iid, "{D33A35BF-1C49-4F98-93AB-006E0533FE1C}"},
+      {ICoreWebView2NavigationCompletedEventArgs::iid, "{30D68B7D-20D9-4752-A9CA-EC8448FBB5C1}"},
+      {ICoreWebView2ProcessFailedEventHandler::iid, "{79E0AEA4-990B-42D9-AA1D-0FCC2E5BC7F1}"},
+      {ICoreWebView2ProcessFailedEventArgs::iid, "{8155A9A4-1474-4A86-8CAE-151B0FA6B8CA}"},
       {kIidEnvironmentOptions2, "{FF85C98A-1BA7-4A6B-90C8-2B752C89E9E2}"},
       {kIidEnvironmentOptions3, "{4A5C436E-A9E3-4A2E-89C3-910D3513F5CC}"},
       {kIidEnvironmentOptions4, "{AC52D13F-0D38-475A-9DCA-876580D6793E}"},

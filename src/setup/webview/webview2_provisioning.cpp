@@ -1,5 +1,7 @@
 #include "setup/webview/webview2_provisioning.h"
 
+#include <algorithm>
+
 #include "common/product.h"
 #include "common/text.h"
 
@@ -26,7 +28,19 @@ bool check_runtime(const RunTool& run_tool) {
 }
 
 std::vector<std::string> download_arguments(std::string_view target_text) {
-  return {"-L", "-s", "-o", std::string(target_text), kBootstrapperAddress};
+  return {"-L",
+          "-s",
+          "-o",
+          std::string(target_text),
+          kBootstrapperAddress,
+          "--connect-timeout",
+          "30",
+          "--speed-limit",
+          "1024",
+          "--speed-time",
+          "60",
+          "--max-time",
+          "300"};
 }
 
 std::vector<std::string> bootstrapper_arguments() { return {"/silent", "/install"}; }
@@ -39,11 +53,21 @@ std::string runtime_missing_text() {
 }
 
 bool provide_runtime(const RunTool& run_tool, const std::string& bootstrapper_text,
-                     const std::function<bool()>& bootstrapper_exists) {
+                     const std::function<bool()>& bootstrapper_exists, const WaitClock& clock) {
   if (check_runtime(run_tool)) return true;
   // Neither a missing curl.exe nor its exit code matters: whether a file lies there decides, so
   // a bootstrapper left by an earlier run is used when this download failed.
   run_tool("curl.exe", download_arguments(bootstrapper_text));
-  if (bootstrapper_exists()) run_tool(bootstrapper_text, bootstrapper_arguments());
-  return check_runtime(run_tool);
+  const bool bootstrapper_ran =
+      bootstrapper_exists() && run_tool(bootstrapper_text, bootstrapper_arguments()).has_value();
+  if (!bootstrapper_ran) return check_runtime(run_tool);
+  // Its exit code is not looked at: it has been seen to end with success before the runtime is
+  // registered, and nothing is known of the codes it ends with otherwise.
+  const std::chrono::milliseconds deadline = clock.now() + kBootstrapWait;
+  while (true) {
+    if (check_runtime(run_tool)) return true;
+    const std::chrono::milliseconds now = clock.now();
+    if (now >= deadline) return false;
+    clock.sleep(std::min(kRecheckInterval, deadline - now));
+  }
 }

@@ -2,6 +2,7 @@
 // function, so that they can be followed without starting any process.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -34,8 +35,24 @@ bool reg_query_reports_runtime(const std::optional<ToolRun>& run);
 // Runs "reg" with each argument list in turn and stops at the first that reports the runtime.
 bool check_runtime(const RunTool& run_tool);
 
-// The `curl.exe` arguments that download the bootstrapper to target_text.
+// The `curl.exe` arguments that download the bootstrapper to target_text: "-L" (follow
+// redirections), "-s" (silent), "-o" and the target, the address; then the limits with which curl
+// itself ends a download that cannot finish: a connection not up within 30 s, a transfer slower
+// than 1 KiB/s for 60 s (one that has stopped sending), anything still running after 5 minutes
+// (the bootstrapper is about 2 MB). The start then goes on as after any failed download.
 std::vector<std::string> download_arguments(std::string_view target_text);
+
+// The bootstrapper run silently may return before the runtime it installs is registered. After
+// it has run, the runtime is looked for again every kRecheckInterval until kBootstrapWait has
+// passed since it ended.
+inline constexpr std::chrono::milliseconds kBootstrapWait{120'000};
+inline constexpr std::chrono::milliseconds kRecheckInterval{1'000};
+
+// The passing of time, for the wait after the bootstrapper: a steady clock and a pause.
+struct WaitClock {
+  std::function<std::chrono::milliseconds()> now;
+  std::function<void(std::chrono::milliseconds)> sleep;
+};
 
 // The bootstrapper's arguments: a silent install.
 std::vector<std::string> bootstrapper_arguments();
@@ -46,7 +63,9 @@ std::string runtime_missing_text();
 
 // The check, and when it fails the bootstrap: download with "curl.exe" to bootstrapper_text,
 // run the bootstrapper (by bootstrapper_text) when bootstrapper_exists() says the file is
-// there, then check again. Every tool result of the bootstrap is dropped unread. True when the
-// runtime is present at the end.
+// there, then check again. When the bootstrapper ran (it was started and ended, whatever its exit
+// code), the check is repeated every kRecheckInterval until the runtime is there or kBootstrapWait
+// has passed; when it did not (no file, or it could not be started), the check is made once.
+// Nothing else of the tool results is read. True when the runtime is present at the end.
 bool provide_runtime(const RunTool& run_tool, const std::string& bootstrapper_text,
-                     const std::function<bool()>& bootstrapper_exists);
+                     const std::function<bool()>& bootstrapper_exists, const WaitClock& clock);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -53,7 +55,9 @@ TEST(WebView2Provisioning, OneQueryReportsTheRuntime) {
 
 TEST(WebView2Provisioning, FixedArgumentsAndTexts) {
   EXPECT_EQ(download_arguments(kBoot),
-            (std::vector<std::string>{"-L", "-s", "-o", kBoot, "https://go.microsoft.com/fwlink/p/?LinkId=2124703"}));
+            (std::vector<std::string>{"-L", "-s", "-o", kBoot, "https://go.microsoft.com/fwlink/p/?LinkId=2124703",
+                                      "--connect-timeout", "30", "--speed-limit", "1024", "--speed-time", "60",
+                                      "--max-time", "300"}));
   EXPECT_EQ(bootstrapper_arguments(), (std::vector<std::string>{"/silent", "/install"}));
   EXPECT_EQ(runtime_missing_caption(), "Zordel\xC3\xB3 telep\xC3\xADt\xC5\x91");
   EXPECT_EQ(runtime_missing_text(),
@@ -62,17 +66,37 @@ TEST(WebView2Provisioning, FixedArgumentsAndTexts) {
             "\xC3\xA9s ind\xC3\xADtsd \xC3\xBAjra a telep\xC3\xADt\xC5\x91t \xE2\x80\x93 ez csak egyszer kell.");
 }
 
-// A machine as the provisioning sees it through its tools: the "pv" values under the three
-// keys, whether curl.exe exists and what it delivers, the bootstrapper file, and what running
-// the bootstrapper does. It answers each tool run as Windows would and records it.
+using std::chrono::milliseconds;
+
+// A machine as the provisioning sees it through its tools and its clock: the "pv" values under
+// the three keys, whether curl.exe exists and what it delivers, the bootstrapper file, and what
+// running the bootstrapper does. It answers each tool run as Windows would and records it; time
+// passes only by the pauses asked for and by reg's own run time.
 struct Machine {
   std::map<std::string, std::string> pv;  // key -> version; a missing key fails the query
   bool reg_available = true;
   bool curl_available = true;
-  bool curl_delivers = false;          // the download writes the bootstrapper
-  bool bootstrapper_present = false;   // a file from an earlier run, or this run's download
+  bool curl_delivers = false;         // the download writes the bootstrapper
+  bool bootstrapper_present = false;  // a file from an earlier run, or this run's download
+  bool bootstrapper_starts = true;    // false: the file is no program (a broken download)
+  uint32_t bootstrapper_exit = 0;
   std::string bootstrapper_registers;  // key that a run of the bootstrapper sets to a version
+  milliseconds registered_after{0};    // how long after the bootstrapper's end that shows
+  milliseconds reg_takes{0};           // run time of one reg query
+  milliseconds now{0};
+  std::optional<milliseconds> registers_at;
   std::vector<std::string> calls;
+  std::vector<milliseconds> sleeps;
+
+  WaitClock clock() {
+    return {[this] { return now; },
+            [this](milliseconds d) {
+              // A wait that never ends fails the test instead of holding it.
+              if (sleeps.size() > 10'000) throw std::runtime_error("the wait does not end");
+              sleeps.push_back(d);
+              now += d;
+            }};
+  }
 
   std::optional<ToolRun> run(const std::string& program, const std::vector<std::string>& args) {
     std::string call = program;
@@ -80,6 +104,8 @@ struct Machine {
     calls.push_back(call);
     if (program == "reg") {
       if (!reg_available) return std::nullopt;
+      now += reg_takes;
+      if (registers_at && now >= *registers_at) pv[bootstrapper_registers] = "120.0.2210.91";
       const auto it = pv.find(args.at(1));
       if (it == pv.end())
         return ToolRun{1, "ERROR: The system was unable to find the specified registry key or value."};
@@ -92,16 +118,39 @@ struct Machine {
       return ToolRun{0, ""};
     }
     if (program == kBoot) {
-      if (!bootstrapper_registers.empty()) pv[bootstrapper_registers] = "120.0.2210.91";
-      return ToolRun{0, ""};
+      if (!bootstrapper_starts) return std::nullopt;
+      if (!bootstrapper_registers.empty()) registers_at = now + registered_after;
+      return ToolRun{bootstrapper_exit, ""};
     }
     return std::nullopt;
   }
 };
 
 std::string reg_call(const std::string& key) { return "reg query " + key + " /v pv"; }
-const std::string kCurlCall = "curl.exe -L -s -o " + kBoot + " https://go.microsoft.com/fwlink/p/?LinkId=2124703";
+const std::string kCurlCall = "curl.exe -L -s -o " + kBoot +
+                              " https://go.microsoft.com/fwlink/p/?LinkId=2124703 --connect-timeout 30 "
+                              "--speed-limit 1024 --speed-time 60 --max-time 300";
 const std::string kBootCall = kBoot + " /silent /install";
+const std::vector<std::string> kAllThree = {reg_call(kWow), reg_call(kLm), reg_call(kCu)};
+
+// The calls of parts, one after the other.
+std::vector<std::string> seq(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+// count full runtime checks that find nothing.
+std::vector<std::string> checks(int count) {
+  std::vector<std::string> out;
+  for (int i = 0; i < count; ++i) out.insert(out.end(), kAllThree.begin(), kAllThree.end());
+  return out;
+}
+
+bool provide(Machine& m) {
+  return provide_runtime([&](const std::string& p, const std::vector<std::string>& a) { return m.run(p, a); }, kBoot,
+                         [&] { return m.bootstrapper_present; }, m.clock());
+}
 
 TEST(WebView2Provisioning, DecisionOverRecordedToolRuns) {
   struct Case {
@@ -110,12 +159,7 @@ TEST(WebView2Provisioning, DecisionOverRecordedToolRuns) {
     bool present;
     std::vector<std::string> calls;
   };
-  const std::vector<std::string> all_three = {reg_call(kWow), reg_call(kLm), reg_call(kCu)};
-  auto seq = [](std::initializer_list<std::vector<std::string>> parts) {
-    std::vector<std::string> out;
-    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-  };
+  const std::vector<std::string>& all_three = kAllThree;
   const std::vector<Case> cases = {
       {"first key holds a version",
        [](Machine& m) {
@@ -156,13 +200,13 @@ TEST(WebView2Provisioning, DecisionOverRecordedToolRuns) {
          m.pv = {{kWow, "100.0.0.0"}, {kLm, "100.0.0.0"}, {kCu, "100.0.0.0"}};
        },
        false, seq({all_three, {kCurlCall}, all_three})},
-      {"reg missing: no root reports, bootstrap runs, still missing",
+      {"reg missing: no root reports, bootstrap runs, still missing after the whole wait",
        [](Machine& m) {
          m.reg_available = false;
          m.curl_delivers = true;
          m.bootstrapper_registers = kCu;
        },
-       false, seq({all_three, {kCurlCall, kBootCall}, all_three})},
+       false, seq({all_three, {kCurlCall, kBootCall}, checks(121)})},
       {"curl missing, no old bootstrapper: it is not run", [](Machine& m) { m.curl_available = false; }, false,
        seq({all_three, {kCurlCall}, all_three})},
       {"curl missing, old bootstrapper file: it runs and installs",
@@ -172,18 +216,78 @@ TEST(WebView2Provisioning, DecisionOverRecordedToolRuns) {
          m.bootstrapper_registers = kCu;
        },
        true, seq({all_three, {kCurlCall, kBootCall}, all_three})},
-      {"curl fails, old bootstrapper does nothing", [](Machine& m) { m.bootstrapper_present = true; }, false,
-       seq({all_three, {kCurlCall, kBootCall}, all_three})},
+      {"curl fails, old bootstrapper does nothing: looked for over the whole wait",
+       [](Machine& m) { m.bootstrapper_present = true; }, false, seq({all_three, {kCurlCall, kBootCall}, checks(121)})},
+      {"a bootstrapper that cannot be started did not run: one more check",
+       [](Machine& m) {
+         m.bootstrapper_present = true;
+         m.bootstrapper_starts = false;
+       },
+       false, seq({all_three, {kCurlCall, kBootCall}, all_three})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Machine m;
     c.setup(m);
-    const bool present =
-        provide_runtime([&](const std::string& p, const std::vector<std::string>& a) { return m.run(p, a); }, kBoot,
-                        [&] { return m.bootstrapper_present; });
-    EXPECT_EQ(present, c.present);
+    EXPECT_EQ(provide(m), c.present);
     EXPECT_EQ(m.calls, c.calls);
+  }
+}
+
+TEST(WebView2Provisioning, WaitsForARuntimeThatShowsAfterTheBootstrapperHasEnded) {
+  struct Case {
+    const char* name;
+    milliseconds registered_after;
+    uint32_t exit_code;
+    int checks_after_bootstrapper;
+    bool present;
+  };
+  const std::vector<Case> cases = {
+      {"at once", milliseconds{0}, 0, 1, true},
+      {"4.5 s later: found by the check at 5 s", milliseconds{4'500}, 0, 6, true},
+      {"exactly at the end of the wait", milliseconds{120'000}, 0, 121, true},
+      {"just too late", milliseconds{120'001}, 0, 121, false},
+      {"a bootstrapper that reports failure is waited for too", milliseconds{2'000}, 1, 3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Machine m;
+    m.curl_delivers = true;
+    m.bootstrapper_registers = kCu;
+    m.registered_after = c.registered_after;
+    m.bootstrapper_exit = c.exit_code;
+    EXPECT_EQ(provide(m), c.present);
+    EXPECT_EQ(m.calls, seq({kAllThree, {kCurlCall, kBootCall}, checks(c.checks_after_bootstrapper)}));
+    // One pause of a second between two checks, and none after the last.
+    EXPECT_EQ(m.sleeps, std::vector<milliseconds>(c.checks_after_bootstrapper - 1, milliseconds{1'000}));
+  }
+}
+
+TEST(WebView2Provisioning, SlowChecksStillEndTheWaitOnTime) {
+  // Each reg run takes 0.7 s, so a check of the three keys 2.1 s. Counted from the
+  // bootstrapper's end, the checks end at 2.1 s and then every 3.1 s; the 39th ends at 119.9 s,
+  // so the pause before the 40th is cut to 0.1 s, and the 40th, which starts when the wait is
+  // over, is the last.
+  Machine m;
+  m.bootstrapper_present = true;
+  m.reg_takes = milliseconds{700};
+  EXPECT_FALSE(provide(m));
+  EXPECT_EQ(m.calls, seq({kAllThree, {kCurlCall, kBootCall}, checks(40)}));
+  std::vector<milliseconds> expected(38, milliseconds{1'000});
+  expected.push_back(milliseconds{100});
+  EXPECT_EQ(m.sleeps, expected);
+  EXPECT_EQ(m.now, milliseconds{2'100 + 122'100});  // the first check, then the wait
+}
+
+TEST(WebView2Provisioning, NoPauseWithoutABootstrapperRun) {
+  for (bool file : {false, true}) {
+    SCOPED_TRACE(file ? "file that cannot be started" : "no file");
+    Machine m;
+    m.bootstrapper_present = file;
+    m.bootstrapper_starts = false;
+    EXPECT_FALSE(provide(m));
+    EXPECT_TRUE(m.sleeps.empty());
+    EXPECT_EQ(m.now, milliseconds{0});
   }
 }
 

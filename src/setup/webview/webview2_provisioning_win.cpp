@@ -23,10 +23,17 @@ void ensure_webview2_runtime() {
   const std::wstring path = temp_path(kBootstrapperFileName);
   const std::string path_text = from_wide(path);
 
-  const bool present = provide_runtime(run_tool_hidden, path_text,
-                                       [&path] { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; });
+  const WaitClock clock{[] { return std::chrono::milliseconds(GetTickCount64()); },
+                        [](std::chrono::milliseconds pause) { Sleep(static_cast<DWORD>(pause.count())); }};
+  const bool present = provide_runtime(
+      run_tool_hidden, path_text, [&path] { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; },
+      clock);
   if (present) return;
+  show_webview2_failure_box();
+  ExitProcess(1);
+}
+
+void show_webview2_failure_box() {
   MessageBoxW(nullptr, to_wide(runtime_missing_text()).c_str(), to_wide(runtime_missing_caption()).c_str(),
               MB_OK | MB_ICONERROR);
-  ExitProcess(1);
 }

@@ -16,21 +16,41 @@ struct WebView;  // opaque; lives until the process ends
 // Called on the window's thread for every page message that arrives as a text, in order.
 using PageMessageHandler = std::function<void(const std::string& text_utf8)>;
 
-// view is set on success; otherwise error holds the runtime's failure (HRESULT and step).
+// What the web view reports, on the window's thread, from inside the runtime's own event
+// handlers: a receiver must not run a message loop or show a dialog there (the runtime does not
+// expect to be re-entered); it posts anything of that kind to run afterwards.
+struct WebViewEvents {
+  PageMessageHandler on_message;
+  std::function<void(bool succeeded)> on_page_load_ended;  // the page's own load has completed
+  std::function<void()> on_page_lost;                      // the browser process or the page's renderer has failed
+};
+
+// view is set on success; otherwise error holds the failure (HRESULT and step), and
+// runtime_unusable says that it was the runtime's: none usable was found, its library did not
+// load, or the environment or the controller could not be created, after one more attempt
+// from a fresh environment (none after HRESULT_FROM_WIN32(ERROR_INVALID_STATE)).
 struct WebViewOutcome {
   WebView* view = nullptr;
   std::string error;
+  bool runtime_unusable = false;
 };
 
-// Finds and starts the WebView2 runtime, creates the web view as a child of window covering its
-// client area with the opaque background colour (r, g, b), applies the settings (status bar off,
-// context menu on, zoom off, developer tools off, browser keys and external drops off where the
-// runtime has them), locks the web view to the page (its own load goes ahead, every later
-// top-frame navigation is cancelled, no new window opens), registers the page-message bridge
-// script and the message route to on_message, and starts loading page_html_utf8. Blocks while
-// pumping the thread's messages until the web view exists and the page load has been started.
+// Finds and starts the WebView2 runtime, with WEBVIEW2_DEFAULT_BACKGROUND_COLOR set in this
+// process's environment to the opaque colour (r, g, b) so that the runtime paints it from the
+// first frame; creates the web view as a child of window covering its client area with that
+// background colour, applies the settings (status bar off, context menu on, zoom off, developer
+// tools off, browser keys and external drops off where the runtime has them), locks the web view
+// to the page (its own load goes ahead, every later top-frame navigation is cancelled, no new
+// window opens), watches the page's own load and the runtime's processes, registers the
+// page-message bridge script and the message route, and starts loading page_html_utf8. Blocks
+// while pumping the thread's messages until the web view exists and the page load has been
+// started; a wait that never ends is left only by the process ending (a close request).
 WebViewOutcome create_webview(HWND window, const std::wstring& user_data_folder, const std::string& page_html_utf8,
-                              uint8_t r, uint8_t g, uint8_t b, PageMessageHandler on_message);
+                              uint8_t r, uint8_t g, uint8_t b, WebViewEvents events);
+
+// Closes the web view whose page is lost, before a new one takes its place: its window goes, the
+// runtime releases its handlers, and it evaluates no more scripts.
+void close_webview(WebView* view);
 
 // Starts the evaluation of a script in the page's main frame and returns at once; the result
 // and any failure are ignored.
