@@ -19,7 +19,10 @@ rm -rf "$state"
 echo "== Making a fresh Wine prefix in $state"
 scripts/wine-prefix.sh "$state"
 export HOME=$state/home WINEPREFIX=$state/prefix WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree=d;mshtml=d;winemenubuilder.exe=d"
+# The stand-in PowerShell goes where Windows keeps PowerShell, which the programs search before
+# PATH, and Wine loads it rather than its own stub of that name.
+cp "$fixtures/powershell.exe" "$WINEPREFIX/drive_c/windows/system32/WindowsPowerShell/v1.0/powershell.exe"
+export WINEDLLOVERRIDES="mscoree=d;mshtml=d;winemenubuilder.exe=d;powershell.exe=n,b"
 export WINEPATH=$(winepath -w "$fixtures")
 user_dir="$WINEPREFIX/drive_c/users/$(id -un)"
 target="$user_dir/AppData/Local/Programs/Zordelo"

@@ -7,6 +7,7 @@
 #include "common/cmdline.h"
 #include "common/powershell.h"
 #include "common/process_start_win.h"
+#include "common/system_win.h"
 #include "common/tool_search.h"
 #include "common/win_text_win.h"
 
@@ -33,14 +34,11 @@ struct Handle {
   }
 };
 
-std::string system_folder(UINT (*get)(LPWSTR, UINT)) {
+std::string windows_folder() {
   wchar_t buf[MAX_PATH + 1];
-  const UINT n = get(buf, MAX_PATH + 1);
+  const UINT n = GetWindowsDirectoryW(buf, MAX_PATH + 1);
   return n && n <= MAX_PATH ? from_wide(std::wstring_view(buf, n)) : std::string();
 }
-
-UINT get_system_dir(LPWSTR b, UINT n) { return GetSystemDirectoryW(b, n); }
-UINT get_windows_dir(LPWSTR b, UINT n) { return GetWindowsDirectoryW(b, n); }
 
 std::string path_variable() {
   const DWORD n = GetEnvironmentVariableW(L"PATH", nullptr, 0);
@@ -54,8 +52,7 @@ std::string path_variable() {
 
 // The first existing file among the candidates for program.
 std::optional<std::wstring> find_program(std::string_view program) {
-  const auto candidates =
-      tool_candidates(program, system_folder(get_system_dir), system_folder(get_windows_dir), path_variable());
+  const auto candidates = tool_candidates(program, from_wide(system_folder()), windows_folder(), path_variable());
   for (const auto& c : candidates) {
     std::wstring w = to_wide(c);
     const DWORD attr = GetFileAttributesW(w.c_str());

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstdlib>
+
 #include "common/io_error.h"
 #include "common/win_text_win.h"
 
@@ -37,6 +39,28 @@ std::optional<std::wstring> own_exe_path() {
   }
 }
 
+std::wstring system_folder() {
+  wchar_t buf[MAX_PATH + 1];
+  const UINT n = GetSystemDirectoryW(buf, MAX_PATH + 1);
+  return n && n <= MAX_PATH ? std::wstring(buf, n) : std::wstring();
+}
+
 void fail_without_system_error_boxes() {
   SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+}
+
+bool search_dlls_in_system_folder_only() {
+  // Looked up at run time: Windows 7 has it only with KB2533623.
+  using SetDefaultDllDirectories_t = BOOL(WINAPI*)(DWORD);
+  const auto set = reinterpret_cast<SetDefaultDllDirectories_t>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
+  return set && set(LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
+void end_abnormally_without_message_box() { _set_error_mode(_OUT_TO_STDERR); }
+
+void prepare_process() {
+  fail_without_system_error_boxes();
+  search_dlls_in_system_folder_only();
+  end_abnormally_without_message_box();
 }

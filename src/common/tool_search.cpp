@@ -25,6 +25,9 @@ std::vector<std::string> tool_candidates(std::string_view program, std::string_v
   std::vector<std::string> out;
   for (const auto dir : {system_dir, windows_dir})
     if (!dir.empty()) out.push_back(winpath::join(dir, name));
+  // A PATH that lost this entry (it happens) still finds Windows PowerShell.
+  if (!system_dir.empty() && text::equals_ascii_nocase(name, "powershell.exe"))
+    out.push_back(winpath::join(winpath::join(system_dir, "WindowsPowerShell\\v1.0"), name));
   size_t i = 0;
   while (i <= path_env.size()) {
     size_t j = path_env.find(';', i);

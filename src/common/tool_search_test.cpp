@@ -6,7 +6,7 @@ namespace {
 
 using List = std::vector<std::string>;
 
-TEST(ToolSearch, SystemThenWindowsThenPathWithExeAppended) {
+TEST(ToolSearch, SystemThenWindowsThenPowerShellsOwnFolderThenPathWithExeAppended) {
   struct Case {
     const char* program;
     const char* system_dir;
@@ -23,6 +23,21 @@ TEST(ToolSearch, SystemThenWindowsThenPathWithExeAppended) {
       {"curl.exe", "S:\\", "W:\\", "", {"S:\\curl.exe", "W:\\curl.exe"}},
       {"Tool.EXE", "S:\\sys", "", "", {"S:\\sys\\Tool.EXE"}},
       {"exe", "S:\\sys", "", "", {"S:\\sys\\exe.exe"}},
+      // PowerShell also from the system folder's WindowsPowerShell\v1.0, before PATH: a PATH
+      // without that entry still finds it, and one with it finds it there first.
+      {"powershell",
+       "C:\\Windows\\system32",
+       "C:\\Windows",
+       "C:\\Users\\u\\bin;C:\\Windows\\System32\\WindowsPowerShell\\v1.0\\",
+       {"C:\\Windows\\system32\\powershell.exe", "C:\\Windows\\powershell.exe",
+        "C:\\Windows\\system32\\WindowsPowerShell\\v1.0\\powershell.exe", "C:\\Users\\u\\bin\\powershell.exe",
+        "C:\\Windows\\System32\\WindowsPowerShell\\v1.0\\powershell.exe"}},
+      {"PowerShell.EXE", "S:\\", "", "", {"S:\\PowerShell.EXE", "S:\\WindowsPowerShell\\v1.0\\PowerShell.EXE"}},
+      {"powershell", "", "W:\\win", "", {"W:\\win\\powershell.exe"}},  // no system folder, no such place
+      // Only PowerShell: names that merely look like it do not get the extra place.
+      {"pwsh", "S:\\sys", "", "", {"S:\\sys\\pwsh.exe"}},
+      {"powershell_ise", "S:\\sys", "", "", {"S:\\sys\\powershell_ise.exe"}},
+      {"powershell.exe.exe", "S:\\sys", "", "", {"S:\\sys\\powershell.exe.exe"}},
       {"powershell",
        "",
        "",

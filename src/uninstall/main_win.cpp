@@ -26,12 +26,15 @@ namespace {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  fail_without_system_error_boxes();
+  prepare_process();
   const auto exe = own_exe_path();
   if (!exe) fatal("exe");
   const auto folder =
       install_folder_of(std::u16string_view(reinterpret_cast<const char16_t*>(exe->data()), exe->size()));
   if (!folder) fatal("mappa");
+  // The deferred removal starts ping by its full path in the system folder.
+  const std::wstring system = system_folder();
+  if (system.empty()) fatal("rendszermappa");
   const std::wstring folder_w(folder->begin(), folder->end());
 
   UninstallEffects fx;
@@ -51,6 +54,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // cannot be removed.
   fx.start_raw = [](std::string_view program, std::string_view raw) { start_hidden_raw(program, raw, temp_folder()); };
 
-  (void)run_uninstall(*folder, fx);
+  (void)run_uninstall(*folder, std::u16string_view(reinterpret_cast<const char16_t*>(system.data()), system.size()),
+                      fx);
   return 0;
 }

@@ -6,22 +6,21 @@
 
 namespace {
 
-constexpr std::string_view kWholeFolder = R"(/C ping 127.0.0.1 -n 4 >nul & rmdir /S /Q "{}")";
-constexpr std::string_view kTwoFiles = R"(/C ping 127.0.0.1 -n 4 >nul & del /F /Q "{}\Zordelo.exe" "{}\uninstall.exe")";
-
-// Each "{}" of the template replaced by value; value itself is not scanned again.
-std::string fill(std::string_view tmpl, std::string_view value) {
+// The text written so that cmd /C gives it back unchanged: each '%' as "%%cd:~,%", of which cmd
+// keeps the first '%' and expands "%cd:~,%" (a part of no length of the current folder's name)
+// to nothing, so that no text between two '%' of the original is ever taken for a variable.
+std::string cmd_verbatim(std::string_view text) {
   std::string out;
-  for (size_t i = 0; i < tmpl.size();) {
-    if (tmpl.compare(i, 2, "{}") == 0) {
-      out += value;
-      i += 2;
-    } else {
-      out += tmpl[i++];
-    }
+  for (const char c : text) {
+    if (c == '%')
+      out += "%%cd:~,%";
+    else
+      out += c;
   }
   return out;
 }
+
+std::string quoted(std::string_view path) { return "\"" + cmd_verbatim(path) + "\""; }
 
 }  // namespace
 
@@ -31,7 +30,12 @@ RemovalVariant removal_variant(std::string_view folder_text) {
                                                                         : RemovalVariant::TwoFiles;
 }
 
-std::string self_removal_command(std::u16string_view install_folder) {
-  const std::string folder_text = text::utf16_to_utf8(install_folder);
-  return fill(removal_variant(folder_text) == RemovalVariant::WholeFolder ? kWholeFolder : kTwoFiles, folder_text);
+std::string self_removal_command(std::u16string_view install_folder, std::u16string_view system_folder) {
+  const std::string folder = text::utf16_to_utf8(install_folder);
+  const std::string ping = winpath::join(text::utf16_to_utf8(system_folder), "ping.exe");
+  const std::string removal = removal_variant(folder) == RemovalVariant::WholeFolder
+                                  ? "rmdir /S /Q " + quoted(folder)
+                                  : "del /F /Q " + quoted(folder + "\\" + product::kGameExe) + " " +
+                                        quoted(folder + "\\" + product::kUninstallerExe);
+  return "/D /V:OFF /S /C \"" + quoted(ping) + " 127.0.0.1 -n 4 >nul & " + removal + "\"";
 }

@@ -16,7 +16,12 @@ enum class RemovalVariant {
 // component (a drive root).
 RemovalVariant removal_variant(std::string_view folder_text);
 
-// The raw text for "cmd": "/C ping 127.0.0.1 -n 4 >nul & " and the deletion of the chosen
-// variant, with the folder text (the UTF-16 install folder, each unpaired surrogate made U+FFFD)
-// put verbatim between the template's double quotes.
-std::string self_removal_command(std::u16string_view install_folder);
+// The raw text for "cmd": "/D /V:OFF /S /C " and, inside one more pair of double quotes that /S
+// takes off, the delay "<system folder>\ping.exe" 127.0.0.1 -n 4 >nul, then " & " and the
+// deletion of the chosen variant with the folder text (the UTF-16 install folder, each unpaired
+// surrogate made U+FFFD) between double quotes. Both paths reach cmd verbatim whatever they hold:
+// each '%' is written as "%%cd:~,%", which cmd /C reads back as one '%', so no %NAME% in a folder
+// name is expanded; /V:OFF keeps !NAME! as it is and the quotes keep & ^ ( ) and blanks. /D
+// leaves out the user's AutoRun commands, and ping is started by its full path, never looked up
+// in cmd's working folder.
+std::string self_removal_command(std::u16string_view install_folder, std::u16string_view system_folder);

@@ -6,10 +6,16 @@
 
 namespace {
 
-// The folder is inserted verbatim (as UTF-8) into these.
-std::string whole(const std::string& folder) { return "/C ping 127.0.0.1 -n 4 >nul & rmdir /S /Q \"" + folder + "\""; }
+const std::u16string kSystem = u"C:\\Windows\\system32";
+
+// The folder is inserted verbatim (as UTF-8) into these; a folder holding '%' is written out
+// literally in the cases below.
+std::string whole(const std::string& folder) {
+  return "/D /V:OFF /S /C \"\"C:\\Windows\\system32\\ping.exe\" 127.0.0.1 -n 4 >nul & rmdir /S /Q \"" + folder + "\"\"";
+}
 std::string two_files(const std::string& folder) {
-  return "/C ping 127.0.0.1 -n 4 >nul & del /F /Q \"" + folder + "\\Zordelo.exe\" \"" + folder + "\\uninstall.exe\"";
+  return "/D /V:OFF /S /C \"\"C:\\Windows\\system32\\ping.exe\" 127.0.0.1 -n 4 >nul & del /F /Q \"" + folder +
+         "\\Zordelo.exe\" \"" + folder + "\\uninstall.exe\"\"";
 }
 
 TEST(SelfRemoval, VariantAndCommandForEachKindOfFolder) {
@@ -33,7 +39,7 @@ TEST(SelfRemoval, VariantAndCommandForEachKindOfFolder) {
       {u"D:\\Zordelo\\Games", RemovalVariant::TwoFiles, two_files("D:\\Zordelo\\Games")},
       // A drive root has no last component; the folder text still goes in unchanged.
       {u"D:\\", RemovalVariant::TwoFiles, two_files("D:\\")},
-      // Blanks need nothing more than the template's own quotes.
+      // Blanks need nothing more than the quotes.
       {u"C:\\Program Files\\My Games\\Zordelo", RemovalVariant::WholeFolder,
        whole("C:\\Program Files\\My Games\\Zordelo")},
       {u"C:\\Program Files\\My Games", RemovalVariant::TwoFiles, two_files("C:\\Program Files\\My Games")},
@@ -48,15 +54,47 @@ TEST(SelfRemoval, VariantAndCommandForEachKindOfFolder) {
       {u"C:\\a{}b", RemovalVariant::TwoFiles, two_files("C:\\a{}b")},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(self_removal_command(c.folder), c.command);
+    EXPECT_EQ(self_removal_command(c.folder, kSystem), c.command);
     EXPECT_EQ(removal_variant(text::utf16_to_utf8(c.folder)), c.variant) << c.command;
   }
 }
 
-TEST(SelfRemoval, WholeFolderTemplateIsExact) {
-  EXPECT_EQ(self_removal_command(u"C:\\x\\Zordelo"), R"(/C ping 127.0.0.1 -n 4 >nul & rmdir /S /Q "C:\x\Zordelo")");
-  EXPECT_EQ(self_removal_command(u"C:\\x\\y"),
-            R"(/C ping 127.0.0.1 -n 4 >nul & del /F /Q "C:\x\y\Zordelo.exe" "C:\x\y\uninstall.exe")");
+TEST(SelfRemoval, CommandsAreExact) {
+  EXPECT_EQ(self_removal_command(u"C:\\x\\Zordelo", kSystem),
+            R"(/D /V:OFF /S /C ""C:\Windows\system32\ping.exe" 127.0.0.1 -n 4 >nul & rmdir /S /Q "C:\x\Zordelo"")");
+  EXPECT_EQ(self_removal_command(u"C:\\x\\y", kSystem),
+            R"(/D /V:OFF /S /C ""C:\Windows\system32\ping.exe" 127.0.0.1 -n 4 >nul & )"
+            R"(del /F /Q "C:\x\y\Zordelo.exe" "C:\x\y\uninstall.exe"")");
+}
+
+TEST(SelfRemoval, EveryPercentSignIsWrittenSoThatCmdGivesItBack) {
+  // What cmd would otherwise expand (%NAME%, also across the two paths of the two-file removal,
+  // and in the system folder) or take for something else ('!' with delayed expansion on, which
+  // /V:OFF turns off; & ^ ( ) outside quotes) reaches cmd as it is, apart from the '%'.
+  struct Case {
+    std::u16string folder;
+    std::u16string system;
+    std::string command;
+  } cases[] = {
+      {u"C:\\Games\\%USERNAME%\\Zordelo", kSystem,
+       R"(/D /V:OFF /S /C ""C:\Windows\system32\ping.exe" 127.0.0.1 -n 4 >nul & )"
+       R"(rmdir /S /Q "C:\Games\%%cd:~,%USERNAME%%cd:~,%\Zordelo"")"},
+      {u"C:\\Games\\%%\\Zordelo", kSystem,
+       R"(/D /V:OFF /S /C ""C:\Windows\system32\ping.exe" 127.0.0.1 -n 4 >nul & )"
+       R"(rmdir /S /Q "C:\Games\%%cd:~,%%%cd:~,%\Zordelo"")"},
+      {u"C:\\Games\\100% k\u00E9sz", kSystem,
+       "/D /V:OFF /S /C \"\"C:\\Windows\\system32\\ping.exe\" 127.0.0.1 -n 4 >nul & del /F /Q "
+       "\"C:\\Games\\100%%cd:~,% k\xC3\xA9sz\\Zordelo.exe\" \"C:\\Games\\100%%cd:~,% k\xC3\xA9sz\\uninstall.exe\"\""},
+      {u"C:\\Games\\!PATH!\\Zordelo", kSystem,
+       R"(/D /V:OFF /S /C ""C:\Windows\system32\ping.exe" 127.0.0.1 -n 4 >nul & rmdir /S /Q "C:\Games\!PATH!\Zordelo"")"},
+      {u"C:\\Games\\Tom & Jerry\\a^b (x86)\\Zordelo", kSystem,
+       R"(/D /V:OFF /S /C ""C:\Windows\system32\ping.exe" 127.0.0.1 -n 4 >nul & )"
+       R"(rmdir /S /Q "C:\Games\Tom & Jerry\a^b (x86)\Zordelo"")"},
+      {u"C:\\Games\\%", u"C:\\%WIN%\\system32\\",
+       R"(/D /V:OFF /S /C ""C:\%%cd:~,%WIN%%cd:~,%\system32\ping.exe" 127.0.0.1 -n 4 >nul & )"
+       R"(del /F /Q "C:\Games\%%cd:~,%\Zordelo.exe" "C:\Games\%%cd:~,%\uninstall.exe"")"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(self_removal_command(c.folder, c.system), c.command);
 }
 
 TEST(SelfRemoval, VariantOfFolderText) {

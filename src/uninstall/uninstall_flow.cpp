@@ -5,7 +5,8 @@
 #include "uninstall/silent_mode.h"
 #include "uninstall/uninstall_texts.h"
 
-UninstallOutcome run_uninstall(std::u16string_view install_folder, const UninstallEffects& fx) {
+UninstallOutcome run_uninstall(std::u16string_view install_folder, std::u16string_view system_folder,
+                               const UninstallEffects& fx) {
   // Only a folder that holds the game is treated as an install folder: an uninstaller copied
   // anywhere else must not delete what lies beside it.
   if (!fx.game_present()) return UninstallOutcome::NotInstallFolder;
@@ -21,6 +22,6 @@ UninstallOutcome run_uninstall(std::u16string_view install_folder, const Uninsta
   // Shown while the files still exist: the removal only starts once the box is closed.
   if (!silent) fx.inform(uninstall_texts::kTitle, uninstall_texts::kDone);
 
-  fx.start_raw("cmd", self_removal_command(install_folder));
+  fx.start_raw("cmd", self_removal_command(install_folder, system_folder));
   return UninstallOutcome::Removed;
 }

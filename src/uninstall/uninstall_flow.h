@@ -32,5 +32,7 @@ enum class UninstallOutcome {
 
 // Guard, silent decision, confirmation, taskkill, reg delete of the uninstall entry, the
 // shortcut-removal script, the completion box, and the start of the deferred removal of
-// install_folder, in this order. The boxes are skipped when the command line holds "--silent".
-UninstallOutcome run_uninstall(std::u16string_view install_folder, const UninstallEffects& fx);
+// install_folder (with ping from system_folder), in this order. The boxes are skipped when the
+// command line holds "--silent".
+UninstallOutcome run_uninstall(std::u16string_view install_folder, std::u16string_view system_folder,
+                               const UninstallEffects& fx);

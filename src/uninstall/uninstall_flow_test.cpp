@@ -7,6 +7,7 @@
 namespace {
 
 const std::u16string kFolder = u"C:\\Users\\A\\AppData\\Local\\Programs\\Zordelo";
+const std::u16string kSystem = u"C:\\Windows\\system32";
 const std::string kKey = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zordelo";
 
 // Records every effect as one line, in order.
@@ -51,12 +52,12 @@ std::vector<std::string> tool_calls() {
 const std::string kAsk = std::string("ask ") + uninstall_texts::kTitle + " | " + uninstall_texts::kConfirm;
 const std::string kInform = std::string("inform ") + uninstall_texts::kTitle + " | " + uninstall_texts::kDone;
 // The delayed removal of the whole folder kFolder.
-const std::string kStart =
-    R"(start cmd /C ping 127.0.0.1 -n 4 >nul & rmdir /S /Q "C:\Users\A\AppData\Local\Programs\Zordelo")";
+const std::string kStart = R"(start cmd /D /V:OFF /S /C ""C:\Windows\system32\ping.exe" 127.0.0.1 -n 4 >nul & )"
+                           R"(rmdir /S /Q "C:\Users\A\AppData\Local\Programs\Zordelo"")";
 
 TEST(UninstallFlow, ConfirmedRunDoesEverythingInOrderWithTheBoxesAroundTheTools) {
   Recorder r;
-  EXPECT_EQ(run_uninstall(kFolder, r.effects()), UninstallOutcome::Removed);
+  EXPECT_EQ(run_uninstall(kFolder, kSystem, r.effects()), UninstallOutcome::Removed);
   std::vector<std::string> want = {kAsk};
   for (const auto& c : tool_calls()) want.push_back(c);
   want.push_back(kInform);
@@ -69,7 +70,7 @@ TEST(UninstallFlow, SilentSkipsOnlyTheBoxes) {
     Recorder r;
     r.line = line;
     r.answer_yes = false;  // would decline if asked
-    EXPECT_EQ(run_uninstall(kFolder, r.effects()), UninstallOutcome::Removed) << line;
+    EXPECT_EQ(run_uninstall(kFolder, kSystem, r.effects()), UninstallOutcome::Removed) << line;
     std::vector<std::string> want = tool_calls();
     want.push_back(kStart);
     EXPECT_EQ(r.calls, want) << line;
@@ -81,7 +82,7 @@ TEST(UninstallFlow, OtherSpellingsOfTheSwitchStillAsk) {
     Recorder r;
     r.line = line;
     r.answer_yes = false;
-    EXPECT_EQ(run_uninstall(kFolder, r.effects()), UninstallOutcome::Declined) << line;
+    EXPECT_EQ(run_uninstall(kFolder, kSystem, r.effects()), UninstallOutcome::Declined) << line;
     EXPECT_EQ(r.calls, std::vector<std::string>{kAsk}) << line;
   }
 }
@@ -89,7 +90,7 @@ TEST(UninstallFlow, OtherSpellingsOfTheSwitchStillAsk) {
 TEST(UninstallFlow, DecliningChangesNothing) {
   Recorder r;
   r.answer_yes = false;
-  EXPECT_EQ(run_uninstall(kFolder, r.effects()), UninstallOutcome::Declined);
+  EXPECT_EQ(run_uninstall(kFolder, kSystem, r.effects()), UninstallOutcome::Declined);
   EXPECT_EQ(r.calls, std::vector<std::string>{kAsk});
 }
 
@@ -98,7 +99,7 @@ TEST(UninstallFlow, WithoutTheGameBesideItNothingHappensEvenSilently) {
     Recorder r;
     r.game = false;
     r.line = line;
-    EXPECT_EQ(run_uninstall(kFolder, r.effects()), UninstallOutcome::NotInstallFolder) << line;
+    EXPECT_EQ(run_uninstall(kFolder, kSystem, r.effects()), UninstallOutcome::NotInstallFolder) << line;
     EXPECT_TRUE(r.calls.empty()) << line;
   }
 }
@@ -106,11 +107,10 @@ TEST(UninstallFlow, WithoutTheGameBesideItNothingHappensEvenSilently) {
 TEST(UninstallFlow, AnotherFolderNameGetsTheTwoFileRemoval) {
   Recorder r;
   r.line = "u.exe --silent";
-  EXPECT_EQ(run_uninstall(u"D:\\My Games", r.effects()), UninstallOutcome::Removed);
+  EXPECT_EQ(run_uninstall(u"D:\\My Games", kSystem, r.effects()), UninstallOutcome::Removed);
   ASSERT_FALSE(r.calls.empty());
-  EXPECT_EQ(
-      r.calls.back(),
-      R"(start cmd /C ping 127.0.0.1 -n 4 >nul & del /F /Q "D:\My Games\Zordelo.exe" "D:\My Games\uninstall.exe")");
+  EXPECT_EQ(r.calls.back(), R"(start cmd /D /V:OFF /S /C ""C:\Windows\system32\ping.exe" 127.0.0.1 -n 4 >nul & )"
+                            R"(del /F /Q "D:\My Games\Zordelo.exe" "D:\My Games\uninstall.exe"")");
 }
 
 }  // namespace

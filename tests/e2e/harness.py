@@ -1,7 +1,8 @@
 """Shared helpers for the end-to-end suites: a Wine prefix of its own for each test, cloned from
-the build's template prefix, with our stand-in tools in front of PATH; running programs with
-exact command lines; reading the registry back; and snapshots of the C: drive and the registry
-so that a test can show what a program changed and that nothing else changed.
+the build's template prefix, with our stand-in tools in front of PATH and our stand-in PowerShell
+where Windows keeps it; running programs with exact command lines; reading the registry back;
+and snapshots of the C: drive and the registry so that a test can show what a program changed
+and that nothing else changed.
 
 Environment: ZORDELO_BUILD (the mingw build folder) and ZORDELO_SOURCE (the source tree)."""
 import json
@@ -140,6 +141,7 @@ class Prefix:
         self.desktop = os.path.join(self.profile, "Desktop")
         self.programs = os.path.join(self.profile, "AppData", "Roaming", "Microsoft", "Windows", "Start Menu",
                                      "Programs")
+        self.place_standin_powershell()
 
     def __enter__(self):
         return self
@@ -209,6 +211,24 @@ class Prefix:
         os.rename(os.path.join(self.system32, name), os.path.join(real, name))
         shutil.copyfile(os.path.join(FIXTURES, fixture), os.path.join(self.system32, name))
         self.native_overrides.append(name)
+
+    def place_standin_powershell(self):
+        """Our stand-in powershell.exe where Windows keeps PowerShell, the system folder's
+        WindowsPowerShell\\v1.0, which the programs search before PATH, in place of Wine's stub
+        there (only this prefix's link to it goes); Wine is told to load our file rather than its
+        built-in program of that name."""
+        target = os.path.join(self.system32, "WindowsPowerShell", "v1.0", "powershell.exe")
+        os.remove(target)
+        shutil.copyfile(os.path.join(FIXTURES, "powershell.exe"), target)
+        self.native_overrides.append("powershell.exe")
+
+    def drop_powershell_from_path(self):
+        """Leaves WindowsPowerShell\\v1.0 out of the system PATH that Wine gives every program of
+        this prefix, as on a machine whose PATH lost that entry."""
+        path = r"%SystemRoot%\system32;%SystemRoot%;%SystemRoot%\system32\wbem"
+        r = self.wine_tool("reg", "add", r"HKLM\System\CurrentControlSet\Control\Session Manager\Environment", "/v",
+                           "PATH", "/t", "REG_EXPAND_SZ", "/d", path, "/f")
+        assert r.returncode == 0, r
 
     def plant_beside(self, folder, names=("reg.exe", "taskkill.exe", "curl.exe", "powershell.exe", "cmd.exe")):
         """Copies of the planted.exe fixture under the tools' names in folder (beside a program of
@@ -280,8 +300,10 @@ class Prefix:
         usual 3 s idle time can reset the connection of a program starting at that very moment;
         tests wait longer than that between programs. A fresh server first runs a program with
         none of our handles, which starts Wine's background processes: they live as long as the
-        server and would otherwise hold a caller's output pipe open. close ends the server."""
-        quiet = dict(env=self.env(), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        server and would otherwise hold a caller's output pipe open. That program is Wine's own
+        cmd, never a front that a test put in its place. close ends the server."""
+        quiet = dict(env=self.env(fronts=False), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                     stderr=subprocess.DEVNULL)
         if subprocess.run(["wineserver", "-p"], **quiet).returncode == 0:
             subprocess.run(["wine", "cmd", "/c", "exit"], cwd=self.scratch, **quiet)
 
@@ -305,24 +327,21 @@ class Prefix:
         subprocess.run(["wineserver", "-k"], env=self.env(), capture_output=True)
         subprocess.run(["wineserver", "-w"], env=self.env(), capture_output=True)
 
-    def relay_calls(self, program, args=(), functions=("SetErrorMode", "CreateProcessW", "CreateFileW"), cwd=None):
-        """Runs a program with Wine's relay trace on for the given KERNEL32 functions only and
-        returns (exit status, [(function, [argument texts])] in the order called by the program's
-        first thread). Wine neither shows the system's error boxes nor passes the error mode on
-        to children, so this is how a test sees the program's own calls."""
+    def enable_relay(self, functions):
+        """Turns Wine's relay trace (WINEDEBUG=-all,+relay) to the given functions only: KERNEL32
+        ones by name, others as "module.function". See relay_calls_in."""
         self.wine_tool("reg", "add", r"HKCU\Software\Wine\Debug", "/v", "RelayInclude", "/t", "REG_SZ", "/d",
-                       ";".join("kernel32." + f for f in functions), "/f")
+                       ";".join(f if "." in f else "kernel32." + f for f in functions), "/f")
+
+    def relay_calls(self, program, args=(), functions=("SetErrorMode", "SetDefaultDllDirectories", "CreateProcessW",
+                                                       "CreateFileW", "msvcrt._set_error_mode"), cwd=None):
+        """Runs a program with Wine's relay trace on for the given functions only and returns
+        (exit status, relay_calls_in its standard error). Wine neither shows the system's error
+        boxes nor passes the error mode on to children, so this is how a test sees the program's
+        own calls."""
+        self.enable_relay(functions)
         r = self.run(program, args, cwd=cwd, env={"WINEDEBUG": "-all,+relay"})
-        calls = []
-        thread = None
-        for line in r.stderr.decode("utf-8", "replace").splitlines():
-            m = re.match(r"^([0-9a-f]+):Call KERNEL32\.(\w+)\((.*)\) ret=", line)
-            if not m:
-                continue
-            thread = thread or m.group(1)
-            if m.group(1) == thread:
-                calls.append((m.group(2), [a.strip() for a in m.group(3).split(",")]))
-        return r.returncode, calls
+        return r.returncode, relay_calls_in(r.stderr.decode("utf-8", "replace"), functions)
 
     # --- reading back ----------------------------------------------------------------------
 
@@ -385,6 +404,24 @@ class Prefix:
             if os.path.exists(path):
                 registry.update(parse_wine_registry(path, name[:-4]))
         return {"files": files, "registry": registry}
+
+
+def relay_calls_in(text, functions):
+    """[(function, [argument texts])] of Wine's relay trace in text, for the given functions (as
+    Prefix.enable_relay takes them) in the order called by the first thread that called one."""
+    calls = []
+    thread = None
+    for line in text.splitlines():
+        m = re.match(r"^([0-9a-f]+):Call (\w+)\.(\w+)\((.*)\) ret=", line)
+        if not m:
+            continue
+        name = m.group(3) if m.group(2) == "KERNEL32" else m.group(2).lower() + "." + m.group(3)
+        if name not in functions:
+            continue
+        thread = thread or m.group(1)
+        if m.group(1) == thread:
+            calls.append((name, [a.strip() for a in m.group(4).split(",")]))
+    return calls
 
 
 # Values that Wine itself rewrites whenever a program loads user32 (the display driver's date in

@@ -6,12 +6,13 @@ Each test runs setup.exe in its own prefix, copied into a folder of its own besi
 planted.exe named like the tools (reg.exe, taskkill.exe, curl.exe, powershell.exe, cmd.exe), as
 an earlier download could have left them: none of them may ever start. The tools that the
 installer should reach are where it looks: a recording front for Wine's reg.exe in the prefix's
-system folder, and a PATH folder of the run's own with the stand-in powershell.exe, and curl.exe
-where a test wants a download to work. Nothing else of ours is on PATH, so "no curl.exe" means
-none at all. The stand-in runtime records what the installer hands it and every script
-evaluated, and plays the real runtime's failures on request (creation failing once or for good,
-a creation that never completes, a failed page load, a browser process that dies); the tests read
-those records back. What only the real runtime and the real curl.exe do (the runtime reading
+system folder, the stand-in powershell.exe in the system folder's WindowsPowerShell\\v1.0 (see
+harness.Prefix), and a PATH folder of the run's own with curl.exe where a test wants a download
+to work. Nothing else of ours is on PATH, so "no curl.exe" means none at all. The stand-in
+runtime records what the installer hands it and every script evaluated, and plays the real
+runtime's failures on request (creation failing once or for good, a creation that never
+completes, a failed page load, a browser process that dies); the tests read those records back.
+What only the real runtime and the real curl.exe do (the runtime reading
 WEBVIEW2_DEFAULT_BACKGROUND_COLOR, curl enforcing its time limits) is shown here by what they are
 handed."""
 import base64
@@ -77,7 +78,6 @@ class InstallerRun:
         self.prefix.plant_beside(self.app)
         self.tools = os.path.join(self.prefix.root, "tools")
         os.makedirs(self.tools)
-        shutil.copyfile(os.path.join(harness.FIXTURES, "powershell.exe"), os.path.join(self.tools, "powershell.exe"))
         if curl:
             shutil.copyfile(os.path.join(harness.FIXTURES, "curl.exe"), os.path.join(self.tools, "curl.exe"))
         self.prefix.plant_system_tool("reg.exe")
@@ -303,6 +303,22 @@ class GraphicalInstaller(unittest.TestCase):
         self.assertIn("if($false){$t+=Join-Path ([Environment]::GetFolderPath('Desktop'))", powershell["script"])
         self.assertIn("if($true){$t+=Join-Path ([Environment]::GetFolderPath('Programs'))", powershell["script"])
 
+    def test_install_makes_the_shortcut_when_path_lost_powershells_folder(self):
+        # PATH holds neither WindowsPowerShell\v1.0 nor any stand-in PowerShell; the shortcut
+        # is still made by the PowerShell of the system folder.
+        run = self.installer(scenario=[post(cmd="install", dir="C:\\Games", desktop=False, start=True),
+                                       "wait done(", "sleep 300", "close"])
+        run.prefix.drop_powershell_from_path()
+        run.start()
+        self.assert_ends(run, 0)
+        self.assertEqual(run.scripts()[-1], "done(" + js_string("C:\\Games\\Zordelo") + ")")
+        [powershell] = run.records("powershell")
+        self.assertEqual((powershell["action"], powershell["exit"]), ("shortcuts", 0))
+        self.assertEqual(powershell["exe"].lower(), "c:\\windows\\system32\\windowspowershell\\v1.0\\powershell.exe")
+        shortcut = harness.read_shortcut(os.path.join(run.prefix.programs, harness.SHORTCUT_NAME))
+        self.assertEqual(shortcut["target"], "C:\\Games\\Zordelo\\Zordelo.exe")
+        self.assertFalse(os.path.exists(os.path.join(run.prefix.desktop, harness.SHORTCUT_NAME)))
+
     def place_game(self, run, folder):
         """Puts the stand-in game into the run's folder as Zordelo.exe."""
         os.makedirs(self.unix(run, folder))
@@ -317,6 +333,27 @@ class GraphicalInstaller(unittest.TestCase):
         [game] = run.records("game")
         self.assertEqual(game["cwd"], "C:\\Launch Here")
         self.assertEqual(game["argv"], ["C:\\Launch Here\\Zordelo.exe"])
+
+    def test_the_game_gets_its_own_default_error_mode(self):
+        # Wine passes no error mode on to children, so the game's creation flags are read from
+        # Wine's relay trace: the system's default error mode instead of the installer's, which
+        # turns the system's error boxes off; no other flag but those for the handle list and the
+        # environment block.
+        run = self.installer(scenario=[post(cmd="launch", dir="C:\\Launch Here")],
+                             extra_env={"WINEDEBUG": "-all,+relay"})
+        run.prefix.enable_relay(["CreateProcessW"])
+        self.place_game(run, "C:\\Launch Here")
+        run.start()
+        err = self.assert_ends(run, 0)
+        self.assertTrue(run.wait_for_record(lambda r: r.get("tool") == "game", timeout=30, while_running=False))
+        starts = [args for _, args in harness.relay_calls_in(err, ["CreateProcessW"])]
+        game = [args for args in starts if "Launch Here" in args[0]]
+        self.assertEqual(len(game), 1, starts)
+        flags = int(game[0][-5], 16)
+        # EXTENDED_STARTUPINFO_PRESENT and CREATE_UNICODE_ENVIRONMENT aside
+        self.assertEqual(flags & ~(0x00080000 | 0x00000400), 0x04000000, hex(flags))
+        # The WebView2 check's reg runs keep the installer's mode.
+        self.assertTrue(all(int(args[-5], 16) & 0x04000000 == 0 for args in starts if args not in game), starts)
 
     def test_launch_without_a_game_still_ends(self):
         run = self.installer(scenario=[post(cmd="launch", dir="C:\\Nothing")]).start()

@@ -50,6 +50,14 @@ def expected_entry(location, total):
     }
 
 
+def long_location(length):
+    """An install location on C: of exactly `length` characters, ending in \\Zordelo, in folders
+    of at most 60 characters."""
+    body = "".join("\\" if i % 61 == 60 else "x" for i in range(length - len("C:\\") - len("\\Zordelo")))
+    assert not body.endswith("\\")
+    return "C:\\" + body + "\\Zordelo"
+
+
 GAME = harness.read_bytes(harness.game_input())
 UNINSTALLER = harness.read_bytes(harness.UNINSTALL)
 TOTAL = len(GAME) + len(UNINSTALLER)
@@ -170,6 +178,30 @@ class SilentInstall(unittest.TestCase):
         self.assertEqual(code, 1)
         self.assertEqual(harness.read_bytes(blocker), b"not a folder")
 
+    def test_a_location_too_long_for_windows_fails_with_1_before_anything_is_done(self):
+        # Wine has no MAX_PATH limit, so this is the installer's own rule: 246 characters would
+        # take Zordelo.exe but not uninstall.exe (260 with the NUL). Nothing is stopped, made or
+        # registered: fronts for taskkill and reg record any start, as the stand-in PowerShell does.
+        self.p.plant_system_tool("taskkill.exe")
+        self.p.plant_system_tool("reg.exe")
+        location = long_location(246)
+        before = self.p.snapshot()
+        code = self.p.run_exact(SETUP, self.command_line("--silent", location[:-len("\\Zordelo")]))
+        self.assertEqual(code, 1)
+        self.assertEqual(harness.snapshot_changes(before, self.p.snapshot()),
+                         {k: [] for k in harness.snapshot_changes(before, before)})
+        self.assertEqual(self.p.standin_log(), [], "no tool started")
+        self.assertIsNone(self.p.reg_query(UNINSTALL_KEY))
+
+    def test_the_longest_location_windows_takes_installs(self):
+        location = long_location(245)
+        code = self.p.run_exact(SETUP, self.command_line("--silent", location[:-len("\\Zordelo")]))
+        self.assertEqual(code, 0)
+        folder = self.p.to_unix(location)
+        self.assertEqual(sorted(os.listdir(folder)), ["Zordelo.exe", "uninstall.exe"])
+        self.assertEqual(len(self.p.to_windows(os.path.join(folder, "uninstall.exe"))), 259)
+        self.assertEqual(self.p.reg_query(UNINSTALL_KEY)["InstallLocation"], ("REG_SZ", location))
+
     def test_quoted_folder_ending_in_a_backslash_keeps_the_quote_and_fails(self):
         # "C:\My Games\" : the backslash and the closing quote become one literal quote, so the
         # folder text is C:\My Games" and later text joins it; a quote cannot be in a folder name.
@@ -221,17 +253,41 @@ class SilentInstall(unittest.TestCase):
         folder = os.path.join(self.p.local_appdata, "Programs", "Zordelo")
         location = "C:\\users\\" + self.p.user + "\\AppData\\Local\\Programs\\Zordelo"
         programs = os.path.relpath(os.path.join(self.p.local_appdata, "Programs"), self.p.drive_c)
-        # Only the real tools ran (the log holds the stand-in PowerShell found on PATH, and no
+        # Only the real tools ran (the log holds the stand-in PowerShell in its Windows folder, and no
         # "planted" start), and the entry shows that Wine's reg did its work.
         self.assert_installed(folder, location, before, after, created_above=(programs,))
 
-    def test_error_boxes_are_turned_off_before_anything_else(self):
+    def test_powershell_is_found_where_windows_keeps_it_when_path_lost_its_folder(self):
+        # PATH without WindowsPowerShell\v1.0, and a powershell.exe of someone else's in a PATH
+        # folder of the user's: the script still reaches the PowerShell of the system folder.
+        self.p.drop_powershell_from_path()
+        bin_folder = os.path.join(self.p.profile, "bin")
+        os.makedirs(bin_folder)
+        self.p.plant_beside(bin_folder, names=("powershell.exe",))
+        extra = {"WINEPATH": self.p.to_windows(bin_folder)}
+        r = self.p.run("cmd", ["/c", "echo %PATH%"], env=extra)
+        self.assertNotIn("powershell", r.stdout.decode().lower(), "the programs' PATH lacks the folder")
+        self.assertIn("\\bin", r.stdout.decode())
+        self.p.clear_standin_log()
+        r = self.p.run(SETUP, ["--silent"], env=extra)
+        self.assertEqual(r.returncode, 0, r)
+        [run] = self.p.standin_log()
+        self.assertEqual((run["tool"], run.get("action")), ("powershell", "shortcuts"), run)
+        self.assertEqual(run["exe"].lower(), "c:\\windows\\system32\\windowspowershell\\v1.0\\powershell.exe")
+
+    def test_error_boxes_dll_search_and_abort_message_are_set_before_anything_else(self):
         # Wine never shows the "no disk" box and passes no error mode on to children, so the
         # program's own calls are read from Wine's relay trace.
         code, calls = self.p.relay_calls(SETUP, ["--silent"])
         self.assertEqual(code, 0)
         self.assertEqual(calls[0][0], "SetErrorMode", calls[:3])
         self.assertEqual(int(calls[0][1][0], 16) & 0x8001, 0x8001, "SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX")
+        # Next, DLLs named without a path come from the system folder only (Wine cannot show a
+        # system component loading one from the program's folder; see system_win_test.cpp).
+        self.assertEqual(calls[1], ("SetDefaultDllDirectories", ["00000800"]), "LOAD_LIBRARY_SEARCH_SYSTEM32")
+        # and the C runtime reports an abnormal end on standard error, not in a box (Wine shows none
+        # either way).
+        self.assertEqual(calls[2], ("msvcrt._set_error_mode", ["00000001"]), "_OUT_TO_STDERR")
         started = [args for name, args in calls if name == "CreateProcessW"]
         self.assertEqual(len(started), 1 + 1 + 9, "taskkill, powershell and nine reg add")
         for args in started:

@@ -1,6 +1,7 @@
-"""The stand-in powershell.exe that the end-to-end suites put on PATH: it carries out exactly the
-installer's shortcut script and the uninstaller's shortcut-removal script (shortcuts made and
-deleted in Wine's Desktop and Start-menu Programs folders) and refuses every other script."""
+"""The stand-in powershell.exe that the end-to-end suites put where Windows keeps PowerShell: it
+carries out exactly the installer's shortcut script and the uninstaller's shortcut-removal script
+(shortcuts made and deleted in Wine's Desktop and Start-menu Programs folders) and refuses every
+other script."""
 import base64
 import os
 import sys

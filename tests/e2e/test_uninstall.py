@@ -180,7 +180,8 @@ class Silent(UninstallCase):
 
     def test_hand_made_install_with_the_game_running(self):
         # Tools under the system tools' names beside the uninstaller are never started: the log
-        # holds PowerShell from PATH only, and Wine's taskkill and reg did their work.
+        # holds only the stand-in PowerShell where Windows keeps it, and Wine's taskkill and reg did
+        # their work.
         p = self.prefix()
         folder = self.default_folder(p)
         make_install(p, folder, planted=True)
@@ -214,12 +215,12 @@ class Silent(UninstallCase):
         self.assertTrue(wait_until(lambda: [e for e in p.standin_log() if e["tool"] == "cmd"], 30), p.standin_log())
         [cmd] = [e for e in p.standin_log() if e["tool"] == "cmd"]
         windows_folder = p.to_windows(folder)
-        self.assertEqual(cmd["argv"][1:3], ["/C", "ping"])
-        self.assertTrue(cmd["cmdline"].endswith(f'& rmdir /S /Q "{windows_folder}"'), cmd["cmdline"])
+        self.assertEqual(cmd["cmdline"], '"cmd" /D /V:OFF /S /C ""C:\\windows\\system32\\ping.exe" 127.0.0.1 -n 4 '
+                                         f'>nul & rmdir /S /Q "{windows_folder}""')
         self.assertEqual(cmd["cwd"].rstrip("\\"), f"C:\\users\\{p.user}\\Temp")
         self.assertTrue(gone(folder), "the install folder is removed within 15 s")
 
-    def test_error_boxes_are_turned_off_before_anything_else(self):
+    def test_error_boxes_dll_search_and_abort_message_are_set_before_anything_else(self):
         # Wine never shows the "no disk" box and passes no error mode on, so the uninstaller's own
         # calls are read from Wine's relay trace.
         p = self.prefix()
@@ -229,10 +230,32 @@ class Silent(UninstallCase):
         self.assertEqual(code, 0)
         self.assertEqual(calls[0][0], "SetErrorMode", calls[:3])
         self.assertEqual(int(calls[0][1][0], 16) & 0x8001, 0x8001, "SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX")
+        # Next, DLLs named without a path come from the system folder only (Wine cannot show a
+        # system component loading one from the program's folder; see system_win_test.cpp).
+        self.assertEqual(calls[1], ("SetDefaultDllDirectories", ["00000800"]), "LOAD_LIBRARY_SEARCH_SYSTEM32")
+        # and the C runtime reports an abnormal end on standard error, not in a box (Wine shows none
+        # either way).
+        self.assertEqual(calls[2], ("msvcrt._set_error_mode", ["00000001"]), "_OUT_TO_STDERR")
         started = [args for name, args in calls if name == "CreateProcessW"]
         self.assertEqual(len(started), 4, "taskkill, reg delete, powershell, cmd")
         for args in started:
             self.assertEqual(int(args[-5], 16), 0x08000000 | 0x00000400 | 0x00080000, args)
+        self.assertTrue(gone(folder))
+
+    def test_shortcuts_go_when_path_lost_powershells_folder(self):
+        # PATH without WindowsPowerShell\v1.0, and nothing of ours on it either: the removal
+        # script still reaches the PowerShell of the system folder, which deletes the shortcuts.
+        p = self.prefix()
+        folder = self.default_folder(p)
+        make_install(p, folder)
+        p.drop_powershell_from_path()
+        r = p.run(os.path.join(folder, "uninstall.exe"), ["--silent"], env={"WINEPATH": ""})
+        self.assertEqual(r.returncode, 0, r)
+        self.assert_removal_script_only(p)
+        self.assertEqual(p.standin_log()[0]["exe"].lower(),
+                         "c:\\windows\\system32\\windowspowershell\\v1.0\\powershell.exe")
+        for entry in shortcut_entries(p):
+            self.assertFalse(os.path.lexists(os.path.join(p.drive_c, entry)), entry)
         self.assertTrue(gone(folder))
 
     def test_entry_and_shortcuts_already_gone_still_removes_the_folder(self):

@@ -6,6 +6,7 @@
 
 #include "common/system_win.h"
 #include "common/win_text_win.h"
+#include "setup/engine/free_space_path.h"
 #include "setup/engine/open_retry.h"
 
 namespace {
@@ -23,6 +24,14 @@ void clear_refusing_attributes(const std::wstring& path) {
   SetFileAttributesW(path.c_str(), kept ? kept : FILE_ATTRIBUTE_NORMAL);
 }
 
+// Whether something other than a folder lies at path; when even its attributes are refused, the
+// answer is yes.
+bool file_is_there(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError() == ERROR_ACCESS_DENIED;
+  return !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 FileOpenResult create_or_truncate(const std::string& path) {
   const std::wstring wide = to_wide(path);
   clear_refusing_attributes(wide);
@@ -32,7 +41,8 @@ FileOpenResult create_or_truncate(const std::string& path) {
                                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE) return {true, reinterpret_cast<uintptr_t>(h), {}};
     const DWORD error = GetLastError();
-    if (!retry_open(error, GetTickCount64() - first_attempt)) return {false, 0, io_error_text(error)};
+    if (!retry_open(error, GetTickCount64() - first_attempt, error == ERROR_ACCESS_DENIED && file_is_there(wide)))
+      return {false, 0, io_error_text(error)};
     Sleep(kOpenRetryPauseMs);
   }
 }
@@ -49,7 +59,7 @@ void close(uintptr_t file) { CloseHandle(reinterpret_cast<HANDLE>(file)); }
 
 std::optional<uint64_t> free_space(const std::string& folder) {
   ULARGE_INTEGER available{};
-  if (!GetDiskFreeSpaceExW(to_wide(folder).c_str(), &available, nullptr, nullptr)) return std::nullopt;
+  if (!GetDiskFreeSpaceExW(to_wide(free_space_path(folder)).c_str(), &available, nullptr, nullptr)) return std::nullopt;
   return available.QuadPart;
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <tuple>
 
 #include "common/powershell_test_decoder.h"
 
@@ -13,6 +15,8 @@ struct Recorder {
   std::vector<std::string> log;
   std::set<std::string> missing_tools;
   std::optional<std::string> folder_error;
+  // Where Windows would resolve a location; a location not listed is already full.
+  std::map<std::string, std::string> full_paths;
   UnpackResult unpack_result{true, 329181392, {}};
   std::vector<std::pair<uint32_t, std::string>> unpack_reports = {
       {5, "A bánya és a világ kicsomagolása…"}, {84, "A bánya és a világ kicsomagolása…"}, {85, "Fájlok másolása…"}};
@@ -32,6 +36,9 @@ struct Recorder {
       return p == "taskkill" ? 128u : 0u;
     };
     fx.sleep = [this](uint32_t ms) { log.push_back("sleep " + std::to_string(ms)); };
+    fx.wait_for_exit = [this](const std::string& image, uint32_t ms) {
+      log.push_back("wait for " + image + " " + std::to_string(ms));
+    };
     fx.make_folders = [this](const std::string& path) {
       log.push_back("folders " + path);
       return folder_error;
@@ -42,6 +49,11 @@ struct Recorder {
       return unpack_result;
     };
     fx.report = [this](uint32_t p, const std::string& s) { log.push_back("report " + std::to_string(p) + " " + s); };
+    fx.full_path = [this](const std::string& location) {
+      const auto it = full_paths.find(location);
+      return it == full_paths.end() ? location : it->second;
+    };
+    fx.name_too_long_error = "The filename or extension is too long. (os error 206)";
     return fx;
   }
 };
@@ -68,8 +80,12 @@ const std::vector<std::string> kPayloadReports = {"report 5 A bánya és a vilá
 // and NoModify (DisplayIcon, InstallLocation, UninstallString, EstimatedSize).
 std::vector<std::string> successful_run(const std::string& dir, const std::vector<std::string>& unpack_reports,
                                         const std::string& powershell_line, const std::vector<std::string>& reg_lines) {
-  std::vector<std::string> want = {"report 2 Előkészítés…", "tool taskkill [/F] [/IM] [Zordelo.exe]", "sleep 500",
-                                   "folders " + dir, "unpack " + dir};
+  std::vector<std::string> want = {"report 2 Előkészítés…",
+                                   "tool taskkill [/F] [/IM] [Zordelo.exe]",
+                                   "wait for Zordelo.exe 5000",
+                                   "sleep 500",
+                                   "folders " + dir,
+                                   "unpack " + dir};
   want.insert(want.end(), unpack_reports.begin(), unpack_reports.end());
   want.push_back("report 88 Parancsikonok létrehozása…");
   want.push_back(powershell_line);
@@ -137,7 +153,32 @@ TEST(InstallJob, AFolderThatCannotBeMadeStopsTheRunAfterTaskkill) {
   EXPECT_FALSE(res.ok);
   EXPECT_EQ(res.error, "A mappa nem hozható létre: File already exists. (os error 183)");
   EXPECT_EQ(r.log, (std::vector<std::string>{"report 2 Előkészítés…", "tool taskkill [/F] [/IM] [Zordelo.exe]",
-                                             "sleep 500", "folders C:\\file.txt"}));
+                                             "wait for Zordelo.exe 5000", "sleep 500", "folders C:\\file.txt"}));
+}
+
+TEST(InstallJob, ALocationTooLongForWindowsFailsBeforeAnythingIsStoppedOrMade) {
+  // 246 units: the folder and Zordelo.exe would fit, uninstall.exe (260 with the NUL) not.
+  const std::string too_long = "C:\\" + std::string(243, 'g');
+  // 245 units; and a relative location that Windows resolves to 246 units, then to 245.
+  const std::string longest = "C:\\" + std::string(242, 'g');
+  const std::string relative = "Zordelo";
+  const std::string kFailure = "A mappa nem hozható létre: The filename or extension is too long. (os error 206)";
+  for (const auto& [location, full, fits] :
+       {std::tuple{too_long, too_long, false},
+        std::tuple{relative, "C:\\" + std::string(235, 'd') + "\\Zordelo", false},
+        std::tuple{relative, "C:\\" + std::string(234, 'd') + "\\Zordelo", true}, std::tuple{longest, longest, true}}) {
+    Recorder r;
+    r.full_paths[location] = full;
+    const InstallResult res = run_install_job({location, true, true}, r.effects());
+    EXPECT_EQ(res.ok, fits) << full;
+    if (fits) {
+      EXPECT_EQ(r.log.at(1), "tool taskkill [/F] [/IM] [Zordelo.exe]") << full;
+      EXPECT_EQ(r.log.back(), "report 100 Kész") << full;
+    } else {
+      EXPECT_EQ(res.error, kFailure) << full;
+      EXPECT_EQ(r.log, std::vector<std::string>{"report 2 Előkészítés…"}) << full;
+    }
+  }
 }
 
 TEST(InstallJob, AnUnpackFailureIsPassedOnUnchangedAndEndsTheRun) {

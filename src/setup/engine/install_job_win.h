@@ -3,6 +3,7 @@
 
 #include "setup/engine/install_job.h"
 
-// Tools through run_hidden, Sleep, create_folder_tree, the embedded payload through
-// unpack_payload, and every progress report handed to report as it comes.
+// Tools through run_hidden, Sleep, wait_until_no_process_named, create_folder_tree, the
+// embedded payload through unpack_payload, every progress report handed to report as it comes,
+// full paths through GetFullPathNameW and the I/O error text of ERROR_FILENAME_EXCED_RANGE.
 InstallEffects system_install_effects(ProgressSink report);

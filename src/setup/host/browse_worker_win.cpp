@@ -31,10 +31,7 @@ std::optional<std::wstring> show_dialog(const std::wstring& title) {
   if (FAILED(CoCreateInstance(kFileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IFileOpenDialog),
                               reinterpret_cast<void**>(dialog.put()))))
     return std::nullopt;
-  FILEOPENDIALOGOPTIONS options = 0;
-  if (FAILED(dialog->GetOptions(&options)) || FAILED(dialog->SetOptions(options | FOS_PICKFOLDERS)))
-    return std::nullopt;
-  if (FAILED(dialog->SetTitle(title.c_str()))) return std::nullopt;
+  if (!prepare_folder_picker(dialog.p, title)) return std::nullopt;
   // No owner: the installer window stays usable while the picker is open.
   if (FAILED(dialog->Show(nullptr))) return std::nullopt;  // also a cancel
   ComRef<IShellItem> item;
@@ -47,6 +44,15 @@ std::optional<std::wstring> show_dialog(const std::wstring& title) {
 }
 
 }  // namespace
+
+bool prepare_folder_picker(IFileOpenDialog* dialog, const std::wstring& title) {
+  FILEOPENDIALOGOPTIONS options = 0;
+  // File-system folders only: the dialog itself refuses a library or another virtual place,
+  // which has no path to install into.
+  return SUCCEEDED(dialog->GetOptions(&options)) &&
+         SUCCEEDED(dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM)) &&
+         SUCCEEDED(dialog->SetTitle(title.c_str()));
+}
 
 std::optional<std::wstring> pick_folder(const std::wstring& title) {
   const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);

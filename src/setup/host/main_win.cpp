@@ -12,7 +12,7 @@
 #include "setup/host/setup_mode.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  fail_without_system_error_boxes();
+  prepare_process();
   const SetupMode mode = choose_setup_mode(cmdline::split(from_wide(GetCommandLineW())));
   if (!mode.silent) graphical_start();
 

@@ -47,10 +47,13 @@ bool launch_game(const std::string& dir) {
   std::wstring command_line = to_wide(cmdline::quote_argument(winpath::join(dir, product::kGameExe)));
   const std::wstring folder = to_wide(dir);
 
-  // The game outlives the installer: it gets the three standard handles and nothing else.
+  // The game outlives the installer: it gets the three standard handles and nothing else. It
+  // gets the system's default error mode rather than the installer's, which turns the system's
+  // error boxes off: the game shows its own missing-DLL or no-disk boxes.
   const HANDLE in = inheritable_std_handle(STD_INPUT_HANDLE), out = inheritable_std_handle(STD_OUTPUT_HANDLE),
                err = inheritable_std_handle(STD_ERROR_HANDLE);
-  const auto started = start_with_std_handles(program, std::move(command_line), 0, folder.c_str(), in, out, err);
+  const auto started =
+      start_with_std_handles(program, std::move(command_line), CREATE_DEFAULT_ERROR_MODE, folder.c_str(), in, out, err);
   for (HANDLE h : {in, out, err})
     if (h) CloseHandle(h);
   if (!started) return false;

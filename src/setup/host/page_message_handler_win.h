@@ -22,8 +22,9 @@ PageMessageHandler make_page_message_handler(EventLoopProxy proxy, HWND window,
                                              std::function<void()> on_install_started);
 
 // Starts Zordelo.exe from dir (joined by the Windows path rule, dir otherwise
-// unchanged) with dir as working folder, no arguments, the default creation
-// flags, this process's environment and standard handles (the only handles it
-// inherits); does not wait and releases the process at once. False when it
+// unchanged) with dir as working folder, no arguments, its own default error
+// mode (CREATE_DEFAULT_ERROR_MODE, no other creation flag), this process's
+// environment and standard handles (the only handles it inherits); does not wait
+// and releases the process at once. False when it
 // could not be started.
 bool launch_game(const std::string& dir);

@@ -1,0 +1,84 @@
+// wait_until_no_process_named against real processes under Wine (or Windows): copies of the
+// stand-in game under a name of this test's own, which stay alive for as long as they are told.
+#include "common/process_end_win.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/system_win.h"
+#include "common/win_text_win.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const wchar_t* kName = L"zordelo-exit-probe.exe";
+
+// Copies of the stand-in game running as kName from a scratch folder for `seconds`; ended and
+// removed at the end of the test whatever happened.
+struct Probes {
+  fs::path dir = fs::path(temp_folder()) / L"zordelo-exit-probe";
+  std::vector<PROCESS_INFORMATION> processes;
+
+  Probes(int count, const wchar_t* seconds) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path exe = dir / kName;
+    fs::copy_file(fs::path(to_wide(ZORDELO_FIXTURE_DIR)) / L"Zordelo.exe", exe);
+    SetEnvironmentVariableW(L"ZORDELO_GAME_SECONDS", seconds);
+    for (int i = 0; i < count; ++i) {
+      STARTUPINFOW si{};
+      si.cb = sizeof si;
+      PROCESS_INFORMATION pi{};
+      std::wstring line = L"\"" + exe.wstring() + L"\"";
+      if (CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si,
+                         &pi))
+        processes.push_back(pi);
+    }
+    SetEnvironmentVariableW(L"ZORDELO_GAME_SECONDS", nullptr);
+  }
+  ~Probes() {
+    for (const auto& pi : processes) {
+      TerminateProcess(pi.hProcess, 0);
+      WaitForSingleObject(pi.hProcess, 10000);
+      CloseHandle(pi.hThread);
+      CloseHandle(pi.hProcess);
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  int running() const {
+    int n = 0;
+    for (const auto& pi : processes) n += WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT;
+    return n;
+  }
+};
+
+TEST(ProcessEnd, WithNoneRunningItIsDoneAtOnce) {
+  EXPECT_TRUE(wait_until_no_process_named(kName, 0));
+  // This process itself does not count.
+  const std::wstring self = *own_exe_path();
+  EXPECT_TRUE(wait_until_no_process_named(self.substr(self.find_last_of(L"\\/") + 1), 0));
+}
+
+TEST(ProcessEnd, ProcessesThatStayAreWaitedForUntilTheTimeIsUp) {
+  Probes probes(2, L"600");
+  ASSERT_EQ(probes.running(), 2);
+  EXPECT_FALSE(wait_until_no_process_named(kName, 300));
+  EXPECT_FALSE(wait_until_no_process_named(L"ZORDELO-EXIT-PROBE.EXE", 300)) << "the name in any letter case";
+  EXPECT_EQ(probes.running(), 2);
+}
+
+TEST(ProcessEnd, ItReturnsOnceEveryProcessOfTheNameHasEnded) {
+  // Each copy ends by itself after a second; the wait has a minute.
+  Probes probes(2, L"1");
+  ASSERT_EQ(probes.processes.size(), 2u);
+  EXPECT_TRUE(wait_until_no_process_named(kName, 60000));
+  EXPECT_EQ(probes.running(), 0) << "both had ended when the wait returned";
+}
+
+}  // namespace
