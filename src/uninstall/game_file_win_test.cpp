@@ -7,13 +7,17 @@
 
 namespace {
 
-// A fresh empty folder in the temporary folder, removed with its content at the end.
+// A fresh empty folder in the temporary folder, removed with its content at the end. Its name
+// takes the next number that is not there yet: two made within one tick of the clock must still
+// be two folders.
 struct ScratchFolder {
   std::wstring path;
   ScratchFolder() {
-    path = temp_folder() + L"zordelo-guard-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-           std::to_wstring(GetTickCount64());
-    CreateDirectoryW(path.c_str(), nullptr);
+    static unsigned next = 0;
+    do {
+      path =
+          temp_folder() + L"zordelo-guard-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(next++);
+    } while (!CreateDirectoryW(path.c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
   }
   ~ScratchFolder() {
     // The tests make at most a few entries, one level deep.
