@@ -52,6 +52,14 @@ if wineserver -p </dev/null >/dev/null 2>&1 8>&-; then
   server="started for it (pid $(servers))"
   wine cmd /c exit </dev/null >/dev/null 2>&1 8>&- || true
 fi
+# On a screen, the desktop is made ready first (tests/fixtures/desktop_ready.cpp says why) by the
+# program that ZORDELO_DESKTOP_READY names.
+if [ -n "${DISPLAY:-}" ] && [ -n "${ZORDELO_DESKTOP_READY:-}" ]; then
+  if ! wine "$ZORDELO_DESKTOP_READY" 120 </dev/null >/dev/null 2>&1 8>&-; then
+    echo "wine-run.sh: the desktop of $WINEPREFIX on $DISPLAY was not ready within two minutes" >&2
+    exit 1
+  fi
+fi
 exec 8>&-
 
 # The program's output goes on to the caller as it comes; copies tell whether there was any.

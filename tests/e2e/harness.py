@@ -118,6 +118,7 @@ class Prefix:
     def __init__(self, display=None):
         template = ensure_template()
         self.display = display  # an X display (see XServer) for the programs that show windows
+        self.desktop_ready = False  # whether the running wineserver's desktop can take windows
         os.makedirs(RUNS, exist_ok=True)
         self.root = tempfile.mkdtemp(prefix="zordelo-e2e-", dir=RUNS)
         self.prefix = os.path.join(self.root, "prefix")
@@ -306,6 +307,21 @@ class Prefix:
                      stderr=subprocess.DEVNULL)
         if subprocess.run(["wineserver", "-p"], **quiet).returncode == 0:
             subprocess.run(["wine", "cmd", "/c", "exit"], cwd=self.scratch, **quiet)
+            self.desktop_ready = False
+        if self.display and not self.desktop_ready:
+            self.make_desktop_ready()
+
+    def make_desktop_ready(self):
+        """Starts the prefix's desktop on the screen and waits, two minutes at most, until it can
+        take windows (desktop_ready.exe). A program that opens the first window itself waits only
+        ten seconds for the desktop and, on a busy machine, goes on without a display driver: its
+        windows never show ("The explorer process failed to start")."""
+        r = subprocess.run(["wine", os.path.join(FIXTURES, "desktop_ready.exe"), "120"], cwd=self.scratch,
+                           env=self.env(fronts=False), stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+        if r.returncode != 0:
+            raise RuntimeError(f"the desktop of {self.prefix} on {self.display} was not ready within two minutes "
+                               f"(exit {r.returncode}; {r.stderr[-2000:]!r}; processes {self.wine_processes()})")
+        self.desktop_ready = True
 
     def wine_processes(self):
         """[(pid, command line)] of the running processes of this prefix (its wineserver, Wine's
@@ -326,6 +342,7 @@ class Prefix:
     def stop_wineserver(self):
         subprocess.run(["wineserver", "-k"], env=self.env(), capture_output=True)
         subprocess.run(["wineserver", "-w"], env=self.env(), capture_output=True)
+        self.desktop_ready = False
 
     def enable_relay(self, functions):
         """Turns Wine's relay trace (WINEDEBUG=-all,+relay) to the given functions only: KERNEL32
