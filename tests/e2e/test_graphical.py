@@ -626,7 +626,7 @@ class GraphicalInstaller(unittest.TestCase):
         """The failure box that shows while the installer window is already there (both carry the
         installer's title; the box is the smaller one)."""
         found = harness.wait_until(
-            lambda: [w for w in self.windows(TITLE) if self.x.window_geometry(w)[2] < 800], 120) or []
+            lambda: [w for w in self.windows(TITLE) if self.x.window_geometry(w)[2] < 800], 60) or []
         seen = [(w, self.x.window_geometry(w)) for w in self.windows(TITLE)]
         self.assertEqual(len(found), 1, f"one failure box; windows {seen}, exit status {run.process.poll()}")
         self.assertIsNone(run.process.poll(), "waits for the box to be dismissed")
