@@ -249,14 +249,23 @@ class Prefix:
         child that the program leaves running inherits its handles, and a pipe would keep the
         caller waiting until that child has ended too."""
         self.keep_wineserver()
+        servers = self.server_pids()
         with tempfile.TemporaryFile(dir=self.root) as out, tempfile.TemporaryFile(dir=self.root) as err:
             r = subprocess.run(["wine", program, *args], cwd=cwd or self.scratch, env=self.env(env),
                                stdin=subprocess.DEVNULL, stdout=out, stderr=err, timeout=timeout)
             out.seek(0)
             err.seek(0)
-            own, wine = split_wine_messages(err.read())
-            show_wine_messages(" ".join([os.path.basename(program), *args]), wine)
-            return subprocess.CompletedProcess(r.args, r.returncode, out.read(), own)
+            what = " ".join([os.path.basename(program), *args])
+            raw = err.read()
+            own, wine = split_wine_messages(raw)
+            show_wine_messages(what, wine)
+            stdout = out.read()
+            if r.returncode != 0 and not stdout and not raw:
+                # Wine ends every program of a prefix with 1 when its server shuts down.
+                sys.stderr.write(f"[{what} ended with {r.returncode} and wrote nothing; the prefix's wineserver was "
+                                 f"{servers or 'not running'} before it and is {self.server_pids() or 'not running'} "
+                                 "now]\n")
+            return subprocess.CompletedProcess(r.args, r.returncode, stdout, own)
 
     def start(self, program, args=(), cwd=None, env=None, stderr=subprocess.DEVNULL):
         """Starts a Windows program without waiting (a Popen). To read its standard error, pass an
@@ -338,6 +347,11 @@ class Prefix:
             except OSError:
                 continue  # gone meanwhile, or not ours to read
         return out
+
+    def server_pids(self):
+        """Pids of the prefix's running wineserver (one, or none)."""
+        return [pid for pid, command in self.wine_processes() if os.path.basename(command.split(" ")[0]).startswith(
+            "wineserver")]
 
     def stop_wineserver(self):
         subprocess.run(["wineserver", "-k"], env=self.env(), capture_output=True)
