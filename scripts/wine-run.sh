@@ -62,25 +62,32 @@ if [ -n "${DISPLAY:-}" ] && [ -n "${ZORDELO_DESKTOP_READY:-}" ]; then
 fi
 exec 8>&-
 
-# The program's output goes on to the caller as it comes; copies tell whether there was any.
+# The program writes into two files, which followers copy on to the caller as they grow. A process
+# that the program leaves behind holds them, not the caller's pipe: Wine's own helpers (explorer's
+# desktop, a headless conhost) keep the standard error of the program that started them and live
+# while any program of the desktop runs, and the test run would wait for them. The followers end
+# once the program has ended and all it wrote is passed on.
 seen=$(mktemp -d "$state/run-XXXXXX")
 trap 'rm -rf "$seen"' EXIT
-exec {out}> >(tee "$seen/out")
-out_pid=$!
-exec {err}> >(tee "$seen/err" >&2)
-err_pid=$!
+: >"$seen/out"
+: >"$seen/err"
+exec {in}<&0
 started=$(date +%s%N)
+wine "$@" <&"$in" >"$seen/out" 2>"$seen/err" {in}<&- &
+program=$!
+trap '[ -z "$program" ] || kill "$program" 2>/dev/null; rm -rf "$seen"' EXIT
+tail -c +1 -s 0.1 -f --pid="$program" "$seen/out" {in}<&- &
+out_pid=$!
+tail -c +1 -s 0.1 -f --pid="$program" "$seen/err" >&2 {in}<&- &
+err_pid=$!
 set +e
-wine "$@" >&"$out" 2>&"$err" {out}>&- {err}>&-
+wait "$program"
 status=$?
+program=
 set -e
 ended=$(date +%s%N)
-exec {out}>&- {err}>&-
-# A child that the program left running may hold the copies' pipes; wait a little, not for it.
-for _ in $(seq 20); do
-  kill -0 "$out_pid" 2>/dev/null || kill -0 "$err_pid" 2>/dev/null || break
-  sleep 0.1
-done
+wait "$out_pid" "$err_pid" || true
+exec {in}<&-
 
 if [ "$status" -ne 0 ] && [ ! -s "$seen/out" ] && [ ! -s "$seen/err" ]; then
   now=$(servers)

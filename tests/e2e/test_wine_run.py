@@ -28,10 +28,10 @@ class WineRun(unittest.TestCase):
                 shutil.copy2(os.path.join(template, name), os.path.join(self.state, "prefix", name))
         self.addCleanup(self.run_script, "--stop", self.state)
 
-    def run_script(self, *args):
+    def run_script(self, *args, timeout=300):
         env = {k: v for k, v in os.environ.items() if not k.startswith("WINE")}
         return subprocess.run([WINE_RUN, *args], cwd=self.state, env=env, stdin=subprocess.DEVNULL,
-                              capture_output=True, text=True, timeout=300)
+                              capture_output=True, text=True, timeout=timeout)
 
     def report(self, r):
         m = re.search(r"wine-run\.sh: cmd /c exit 3 ended with exit status 3 after \d+ ms and wrote nothing\.\n"
@@ -72,6 +72,18 @@ class WineRun(unittest.TestCase):
                 self.assertEqual(r.returncode, status)
                 self.assertEqual(r.stdout.replace("\r\n", "\n").strip(), out)
                 self.assertEqual(r.stderr.replace("\r\n", "\n").strip(), err)
+
+    def test_a_process_left_behind_does_not_hold_the_callers_output(self):
+        # Wine's desktop and console helpers keep the standard error of the program that started
+        # them for as long as the desktop lives; a child that inherits both outputs and sleeps
+        # stands in for them. The caller's pipes must close when the program ends, with all that
+        # it wrote, long before the child's 600 s are over.
+        lingering = os.path.join(harness.FIXTURES, "lingering.exe")
+        r = self.run_script(self.state, lingering, "7", "300000", "70000", "600", timeout=240)
+        self.assertEqual(r.returncode, 7)
+        self.assertRegex(r.stdout, r"^child=\d+\n")
+        self.assertEqual(r.stdout.split("\n", 1)[1], "o" * 300000)
+        self.assertEqual(r.stderr, "e" * 70000)
 
 
 if __name__ == "__main__":
