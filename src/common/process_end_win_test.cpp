@@ -58,11 +58,37 @@ struct Probes {
   }
 };
 
-TEST(ProcessEnd, WithNoneRunningItIsDoneAtOnce) {
-  EXPECT_TRUE(wait_until_no_process_named(kName, 0));
-  // This process itself does not count.
-  const std::wstring self = *own_exe_path();
-  EXPECT_TRUE(wait_until_no_process_named(self.substr(self.find_last_of(L"\\/") + 1), 0));
+TEST(ProcessEnd, WithNoneRunningItIsDoneAtOnce) { EXPECT_TRUE(wait_until_no_process_named(kName, 0)); }
+
+// The calling process does not count. Other copies of this test program may run beside this one
+// (CTest runs tests side by side), so a copy of it under a name of its own runs just this test
+// and looks for its own name.
+TEST(ProcessEnd, TheCallingProcessDoesNotCount) {
+  constexpr const wchar_t* kSelfProbe = L"zordelo-self-probe.exe";
+  const fs::path self = *own_exe_path();
+  if (self.filename() == kSelfProbe) {
+    EXPECT_TRUE(wait_until_no_process_named(kSelfProbe, 0));
+    return;
+  }
+  const fs::path dir = fs::path(temp_folder()) / L"zordelo-self-probe";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path copy = dir / kSelfProbe;
+  fs::copy_file(self, copy);
+  std::wstring line = L"\"" + copy.wstring() + L"\" --gtest_filter=ProcessEnd.TheCallingProcessDoesNotCount";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(
+      CreateProcessW(copy.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi));
+  ASSERT_EQ(WaitForSingleObject(pi.hProcess, 120000), WAIT_OBJECT_0);
+  DWORD code = 1;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  EXPECT_EQ(code, 0u) << "the copy found a process of its own name: itself";
 }
 
 TEST(ProcessEnd, ProcessesThatStayAreWaitedForUntilTheTimeIsUp) {
