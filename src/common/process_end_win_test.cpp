@@ -16,18 +16,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const wchar_t* kName = L"zordelo-exit-probe.exe";
-
-// Copies of the stand-in game running as kName from a scratch folder for `seconds`; ended and
-// removed at the end of the test whatever happened.
+// Copies of the stand-in game running as `name` from a scratch folder of that name for
+// `seconds`; ended and removed at the end of the test whatever happened. CTest may run these tests
+// side by side, so each test's copies have a name of their own.
 struct Probes {
-  fs::path dir = fs::path(temp_folder()) / L"zordelo-exit-probe";
+  fs::path dir;
   std::vector<PROCESS_INFORMATION> processes;
 
-  Probes(int count, const wchar_t* seconds) {
+  Probes(const wchar_t* name, int count, const wchar_t* seconds) : dir(fs::path(temp_folder()) / name) {
     fs::remove_all(dir);
     fs::create_directories(dir);
-    const fs::path exe = dir / kName;
+    const fs::path exe = dir / name;
     fs::copy_file(fs::path(to_wide(ZORDELO_FIXTURE_DIR)) / L"Zordelo.exe", exe);
     SetEnvironmentVariableW(L"ZORDELO_GAME_SECONDS", seconds);
     for (int i = 0; i < count; ++i) {
@@ -58,7 +57,9 @@ struct Probes {
   }
 };
 
-TEST(ProcessEnd, WithNoneRunningItIsDoneAtOnce) { EXPECT_TRUE(wait_until_no_process_named(kName, 0)); }
+TEST(ProcessEnd, WithNoneRunningItIsDoneAtOnce) {
+  EXPECT_TRUE(wait_until_no_process_named(L"zordelo-exit-probe-none.exe", 0));
+}
 
 // The calling process does not count. Other copies of this test program may run beside this one
 // (CTest runs tests side by side), so a copy of it under a name of its own runs just this test
@@ -92,18 +93,18 @@ TEST(ProcessEnd, TheCallingProcessDoesNotCount) {
 }
 
 TEST(ProcessEnd, ProcessesThatStayAreWaitedForUntilTheTimeIsUp) {
-  Probes probes(2, L"600");
+  Probes probes(L"zordelo-exit-probe-stay.exe", 2, L"600");
   ASSERT_EQ(probes.running(), 2);
-  EXPECT_FALSE(wait_until_no_process_named(kName, 300));
-  EXPECT_FALSE(wait_until_no_process_named(L"ZORDELO-EXIT-PROBE.EXE", 300)) << "the name in any letter case";
+  EXPECT_FALSE(wait_until_no_process_named(L"zordelo-exit-probe-stay.exe", 300));
+  EXPECT_FALSE(wait_until_no_process_named(L"ZORDELO-EXIT-PROBE-STAY.EXE", 300)) << "the name in any letter case";
   EXPECT_EQ(probes.running(), 2);
 }
 
 TEST(ProcessEnd, ItReturnsOnceEveryProcessOfTheNameHasEnded) {
   // Each copy ends by itself after a second; the wait has a minute.
-  Probes probes(2, L"1");
+  Probes probes(L"zordelo-exit-probe-ends.exe", 2, L"1");
   ASSERT_EQ(probes.processes.size(), 2u);
-  EXPECT_TRUE(wait_until_no_process_named(kName, 60000));
+  EXPECT_TRUE(wait_until_no_process_named(L"zordelo-exit-probe-ends.exe", 60000));
   EXPECT_EQ(probes.running(), 0) << "both had ended when the wait returned";
 }
 
