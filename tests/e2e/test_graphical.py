@@ -169,12 +169,28 @@ class GraphicalInstaller(unittest.TestCase):
         """The visible windows titled exactly title."""
         return self.x.visible_windows("^" + re.escape(title) + "$")
 
+    def setUp(self):
+        self.runs = []  # the installer runs of this test, for a report when a window is missing
+
     def wait_for_windows(self, title, timeout=60):
-        return harness.wait_until(lambda: self.windows(title), timeout) or []
+        """The windows named title once there is one; fails, with what each run of this test was
+        doing, when none showed within timeout seconds."""
+        found = harness.wait_until(lambda: self.windows(title), timeout)
+        if not found:
+            reports = []
+            for run in self.runs:
+                # read without moving the offset that a running setup.exe shares
+                fd = run.stderr.fileno()
+                size = os.fstat(fd).st_size
+                stderr = os.pread(fd, min(size, 2000), max(0, size - 2000))
+                reports.append(self.x.no_window_report(run.prefix, run.process) + "\nits standard error: " + repr(stderr))
+            self.fail(f"no window named {title!r} within {timeout} s\n" + "\n".join(reports))
+        return found
 
     def installer(self, display=True, **kwargs):
         run = InstallerRun(self.x if display else None, **kwargs)
         self.addCleanup(run.close)  # stops the run's wineserver while the X server still exists
+        self.runs.append(run)
         return run
 
     def temp_folder(self, run):
