@@ -53,8 +53,11 @@ if wineserver -p </dev/null >/dev/null 2>&1 8>&-; then
   wine cmd /c exit </dev/null >/dev/null 2>&1 8>&- || true
 fi
 # On a screen, the desktop is made ready first (tests/fixtures/desktop_ready.cpp says why) by the
-# program that ZORDELO_DESKTOP_READY names.
+# program that ZORDELO_DESKTOP_READY names, and a holder keeps it open until the program has a
+# window on it (the holder leaves at once when one runs already). The holder keeps nothing of ours
+# open.
 if [ -n "${DISPLAY:-}" ] && [ -n "${ZORDELO_DESKTOP_READY:-}" ]; then
+  (wine "$ZORDELO_DESKTOP_READY" hold </dev/null >/dev/null 2>&1 8>&- &)
   if ! wine "$ZORDELO_DESKTOP_READY" 120 </dev/null >/dev/null 2>&1 8>&-; then
     echo "wine-run.sh: the desktop of $WINEPREFIX on $DISPLAY was not ready within two minutes" >&2
     exit 1

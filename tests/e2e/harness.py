@@ -118,7 +118,7 @@ class Prefix:
     def __init__(self, display=None):
         template = ensure_template()
         self.display = display  # an X display (see XServer) for the programs that show windows
-        self.desktop_ready = False  # whether the running wineserver's desktop can take windows
+        self.desktop_holders = []  # the processes started to keep a desktop open (make_desktop_ready)
         os.makedirs(RUNS, exist_ok=True)
         self.root = tempfile.mkdtemp(prefix="zordelo-e2e-", dir=RUNS)
         self.prefix = os.path.join(self.root, "prefix")
@@ -293,7 +293,7 @@ class Prefix:
         suite's output, with Wine's messages, and the tool runs once more."""
         env = self.env(fronts=False)
         env.pop("WINEPATH", None)
-        self.keep_wineserver()
+        self.keep_wineserver(desktop=False)
         for attempt in range(2):
             r = subprocess.run(["wine", *args], cwd=self.scratch, env=env, stdin=subprocess.DEVNULL,
                                capture_output=True, timeout=timeout)
@@ -305,48 +305,49 @@ class Prefix:
             sys.stderr.write(f"[{' '.join(args)} ended with {r.returncode} and wrote nothing; running it again]\n")
         return r
 
-    def keep_wineserver(self):
+    def keep_wineserver(self, desktop=True):
         """Starts the prefix's wineserver for good, unless one runs. A server that ends after its
         usual 3 s idle time can reset the connection of a program starting at that very moment;
         tests wait longer than that between programs. A fresh server first runs a program with
         none of our handles, which starts Wine's background processes: they live as long as the
         server and would otherwise hold a caller's output pipe open. That program is Wine's own
-        cmd, never a front that a test put in its place. close ends the server."""
+        cmd, never a front that a test put in its place. close ends the server. With desktop and
+        a display, the desktop is made ready for the program that comes next."""
         quiet = dict(env=self.env(fronts=False), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                      stderr=subprocess.DEVNULL)
         if subprocess.run(["wineserver", "-p"], **quiet).returncode == 0:
             subprocess.run(["wine", "cmd", "/c", "exit"], cwd=self.scratch, **quiet)
-            self.desktop_ready = False
-        if self.display and not self.desktop_ready:
+        if self.display and desktop:
             self.make_desktop_ready()
 
     def make_desktop_ready(self):
         """Starts the prefix's desktop on the screen and waits, two minutes at most, until it can
         take windows (desktop_ready.exe). A program that opens the first window itself waits only
         ten seconds for the desktop and, on a busy machine, goes on without a display driver: its
-        windows never show ("The explorer process failed to start")."""
-        r = subprocess.run(["wine", os.path.join(FIXTURES, "desktop_ready.exe"), "120"], cwd=self.scratch,
-                           env=self.env(fronts=False), stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+        windows never show ("The explorer process failed to start").
+        The wineserver closes a desktop one second after its last program other than explorer
+        ends, so a holder (desktop_ready.exe hold) keeps it open until the next program has a
+        window on it; the desktop then ends with that program, as it would on its own. Each
+        program on the screen gets a desktop made ready anew: the last one may have ended."""
+        self.desktop_holders = [h for h in self.desktop_holders if h.poll() is None]
+        self.desktop_holders.append(subprocess.Popen(
+            ["wine", os.path.join(FIXTURES, "desktop_ready.exe"), "hold"], cwd=self.scratch,
+            env=self.env(fronts=False), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, start_new_session=True))
+        # Its output goes to a file: the explorer that it may start itself keeps its standard
+        # handles for as long as the desktop lives, which the holder makes longer than its own.
+        with tempfile.TemporaryFile(dir=self.root) as err:
+            r = subprocess.run(["wine", os.path.join(FIXTURES, "desktop_ready.exe"), "120"], cwd=self.scratch,
+                               env=self.env(fronts=False), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=err, timeout=300)
+            err.seek(0)
+            stderr = err.read()
         if r.returncode != 0:
             raise RuntimeError(f"the desktop of {self.prefix} on {self.display} was not ready within two minutes "
-                               f"(exit {r.returncode}; {r.stderr[-2000:]!r}; processes {self.wine_processes()})")
-        self.desktop_ready = True
+                               f"(exit {r.returncode}; {stderr[-2000:]!r}; processes {self.wine_processes()})")
 
     def wine_processes(self):
-        """[(pid, command line)] of the running processes of this prefix (its wineserver, Wine's
-        background processes and the programs), found by their WINEPREFIX."""
-        mine = ("WINEPREFIX=" + self.prefix).encode()
-        out = []
-        for pid in sorted((int(d) for d in os.listdir("/proc") if d.isdigit())):
-            try:
-                with open(f"/proc/{pid}/environ", "rb") as f:
-                    if mine not in f.read().split(b"\0"):
-                        continue
-                with open(f"/proc/{pid}/cmdline", "rb") as f:
-                    out.append((pid, f.read().replace(b"\0", b" ").decode("utf-8", "replace").strip()))
-            except OSError:
-                continue  # gone meanwhile, or not ours to read
-        return out
+        return wine_processes(self.prefix)
 
     def server_pids(self):
         """Pids of the prefix's running wineserver (one, or none)."""
@@ -356,7 +357,9 @@ class Prefix:
     def stop_wineserver(self):
         subprocess.run(["wineserver", "-k"], env=self.env(), capture_output=True)
         subprocess.run(["wineserver", "-w"], env=self.env(), capture_output=True)
-        self.desktop_ready = False
+        for holder in self.desktop_holders:
+            holder.wait(timeout=60)  # ended with the server
+        self.desktop_holders = []
 
     def enable_relay(self, functions):
         """Turns Wine's relay trace (WINEDEBUG=-all,+relay) to the given functions only: KERNEL32
@@ -393,16 +396,28 @@ class Prefix:
             values[name] = (kind, int(data, 16) if kind == "REG_DWORD" else data)
         return values
 
+    def unwritten_records(self):
+        """The paths of the lines that a stand-in could not append to the record (each in a file
+        of its own beside it, with the reason)."""
+        folder, name = os.path.split(self.log_path)
+        return sorted(os.path.join(folder, n) for n in os.listdir(folder) if n.startswith(name + ".unwritten-"))
+
     def standin_log(self):
-        """Every line that the stand-ins appended, as dicts, oldest first."""
+        """Every line that the stand-ins appended, as dicts, oldest first. Raises when a stand-in
+        could not append its line: the record would be incomplete."""
+        unwritten = self.unwritten_records()
+        if unwritten:
+            raise AssertionError("a stand-in could not record its run: " +
+                                 "; ".join(read_bytes(path).decode("utf-8", "replace") for path in unwritten))
         if not os.path.exists(self.log_path):
             return []
         with open(self.log_path, encoding="utf-8") as f:
             return [json.loads(line) for line in f if line.strip()]
 
     def clear_standin_log(self):
-        if os.path.exists(self.log_path):
-            os.remove(self.log_path)
+        for path in [self.log_path, *self.unwritten_records()]:
+            if os.path.exists(path):
+                os.remove(path)
 
     # --- snapshots -------------------------------------------------------------------------
 
@@ -455,13 +470,14 @@ def relay_calls_in(text, functions):
     return calls
 
 
-# Values that Wine itself rewrites whenever a program loads user32 (the display driver's date in
-# the display adapter's class key and, on an X display, the monitor's two date properties); they
-# say nothing about the program under test.
+# Values that Wine itself rewrites whenever a program loads user32 (the display driver's date, in
+# two forms, in the display adapter's class key and, on an X display, the monitor's two date
+# properties); they say nothing about the program under test. The driver's date is the day of the
+# write: a prefix made from a template of the day before differs there from the template.
 _MONITOR_PROPERTIES = r"System\CurrentControlSet\Enum\DISPLAY\Default_Monitor\0000&0000\Properties" \
                       r"\{233a9ef3-afc4-4abd-b564-c32f21f1535b}"
 WINE_VOLATILE_VALUES = {
-    r"System\CurrentControlSet\Control\Class\{4D36E968-E325-11CE-BFC1-08002BE10318}\0000": ('"DriverDateData"=',),
+    r"System\CurrentControlSet\Control\Class\{4D36E968-E325-11CE-BFC1-08002BE10318}\0000": ('"DriverDateData"=', '"DriverDate"='),
     _MONITOR_PROPERTIES + r"\0003": ("@=hex(ffff1003):",),
     _MONITOR_PROPERTIES + r"\0004": ("@=hex(ffff1003):",),
 }
@@ -587,6 +603,23 @@ def read_shortcut(path):
             # Wine counts the terminating NUL in; the format does not
             out[name] = (raw.decode("utf-16-le") if unicode else raw.decode("latin-1")).rstrip("\0")
             pos += count * width
+    return out
+
+
+def wine_processes(prefix):
+    """[(pid, command line)] of the running processes of the Wine prefix (its wineserver, Wine's
+    background processes and the programs), found by their WINEPREFIX."""
+    mine = ("WINEPREFIX=" + prefix).encode()
+    out = []
+    for pid in sorted((int(d) for d in os.listdir("/proc") if d.isdigit())):
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                if mine not in f.read().split(b"\0"):
+                    continue
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                out.append((pid, f.read().replace(b"\0", b" ").decode("utf-8", "replace").strip()))
+        except OSError:
+            continue  # gone meanwhile, or not ours to read
     return out
 
 

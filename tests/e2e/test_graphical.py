@@ -177,17 +177,25 @@ class GraphicalInstaller(unittest.TestCase):
         doing, when none showed within timeout seconds."""
         found = harness.wait_until(lambda: self.windows(title), timeout)
         if not found:
-            reports = []
-            for run in self.runs:
-                # read without moving the offset that a running setup.exe shares
-                fd = run.stderr.fileno()
-                size = os.fstat(fd).st_size
-                stderr = os.pread(fd, min(size, 2000), max(0, size - 2000))
-                reports.append(self.x.no_window_report(run.prefix, run.process) + "\nits standard error: " + repr(stderr))
-            self.fail(f"no window named {title!r} within {timeout} s\n" + "\n".join(reports))
+            self.fail(f"no window named {title!r} within {timeout} s\n" + "\n".join(map(self.run_report, self.runs)))
         return found
 
+    def run_report(self, run):
+        """What one installer run is doing: running or its exit status, the end of its standard
+        error, the windows on the screen, the prefix's Wine processes and the load."""
+        # read without moving the offset that a running setup.exe shares
+        fd = run.stderr.fileno()
+        size = os.fstat(fd).st_size
+        stderr = os.pread(fd, min(size, 2000), max(0, size - 2000))
+        return self.x.no_window_report(run.prefix, run.process) + "\nits standard error: " + repr(stderr)
+
     def installer(self, display=True, **kwargs):
+        # One Wine desktop on the screen at a time: the explorer of an earlier run that has ended
+        # lives on for a moment, and while it quits, the windows of the next run's desktop have
+        # been seen to close at once. Its server is ended (its files stay for the test to read).
+        for earlier in self.runs:
+            if earlier.process is not None and earlier.process.poll() is not None:
+                earlier.prefix.stop_wineserver()
         run = InstallerRun(self.x if display else None, **kwargs)
         self.addCleanup(run.close)  # stops the run's wineserver while the X server still exists
         self.runs.append(run)
@@ -644,7 +652,8 @@ class GraphicalInstaller(unittest.TestCase):
         found = harness.wait_until(
             lambda: [w for w in self.windows(TITLE) if self.x.window_geometry(w)[2] < 800], 60) or []
         seen = [(w, self.x.window_geometry(w)) for w in self.windows(TITLE)]
-        self.assertEqual(len(found), 1, f"one failure box; windows {seen}, exit status {run.process.poll()}")
+        if len(found) != 1:
+            self.fail(f"one failure box; windows {seen}\n" + self.run_report(run))
         self.assertIsNone(run.process.poll(), "waits for the box to be dismissed")
         return found[0]
 

@@ -101,5 +101,45 @@ class StandinPowerShell(unittest.TestCase):
         self.assertEqual((code, log["action"]), (1, "refused"))
 
 
+class StandinRecord(unittest.TestCase):
+    """The record that every stand-in appends its line to (tests/fixtures/fixture_log.h), seen
+    through the PowerShell stand-in with the removal script."""
+
+    def setUp(self):
+        self.p = Prefix()
+        self.addCleanup(self.p.close)
+        self.args = ["-NoProfile", "-ExecutionPolicy", "Bypass", "-EncodedCommand", encoded(REMOVAL)]
+
+    def test_a_record_held_by_another_process_is_waited_for(self):
+        # Another stand-in holds the record for as long as one write takes; on a loaded machine
+        # that can be seconds. Here a holder keeps it for five.
+        with open(self.p.log_path, "wb"):
+            pass
+        holder = self.p.start(os.path.join(FIXTURES, "file_holder.exe"), [self.p.to_windows(self.p.log_path), "5"])
+        self.addCleanup(holder.wait)
+        self.addCleanup(holder.kill)
+        # held once Wine's own type can no longer read it
+        held = harness.wait_until(lambda: self.p.run("cmd", ["/c", "type", self.p.to_windows(self.p.log_path)],
+                                                     env={"WINEPATH": ""}).returncode != 0, 60)
+        self.assertTrue(held, "file_holder.exe did not take the record")
+        r = self.p.run(POWERSHELL, self.args)
+        self.assertEqual((r.returncode, r.stderr), (0, b""))
+        log = self.p.standin_log()
+        self.assertEqual([(e["tool"], e["action"]) for e in log], [("powershell", "remove")])
+        self.assertEqual(holder.wait(timeout=60), 0)
+
+    def test_a_line_that_cannot_be_appended_is_reported_beside_the_record(self):
+        # The record's name is taken by a folder: the line goes to a file of its own beside it
+        # and to the stand-in's standard error, and reading the record fails with it.
+        self.p.log_path = os.path.join(self.p.root, "record-folder")
+        os.mkdir(self.p.log_path)
+        r = self.p.run(POWERSHELL, self.args)
+        self.assertEqual(r.returncode, 0, "the stand-in still does its work")
+        self.assertIn(b"fixture_log: could not append to " + self.p.to_windows(self.p.log_path).encode(), r.stderr)
+        self.assertEqual(len(self.p.unwritten_records()), 1)
+        with self.assertRaisesRegex(AssertionError, r"a stand-in could not record its run: .*\"tool\":\"powershell\""):
+            self.p.standin_log()
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -115,11 +115,19 @@ class UninstallCase(unittest.TestCase):
         self.assertIsNone(game.poll())
         return game
 
-    def assert_removal_script_only(self, p, log=None):
+    def assert_removal_script_only(self, p, log=None, run=None):
         """The stand-ins recorded exactly one run: PowerShell with the removal script, hidden
-        behind the usual switches, which the stand-in carried out."""
+        behind the usual switches, which the stand-in carried out. run: the uninstaller's
+        CompletedProcess, for the report when the record is missing."""
         log = p.standin_log() if log is None else log
-        self.assertEqual([e["tool"] for e in log], ["powershell"], log)
+        if [e["tool"] for e in log] != ["powershell"]:
+            # Whether the shortcuts are still there tells a PowerShell that never ran from one
+            # that ran and could not record it.
+            left = sorted(e for e in shortcut_entries(p) if os.path.lexists(os.path.join(p.drive_c, e)))
+            self.fail(f"the stand-ins recorded {log}, not one PowerShell run\nshortcuts still there: {left}\n"
+                      f"the uninstaller: {run!r}\nWine processes of the prefix: {p.wine_processes()}\n"
+                      f"files beside the record: {sorted(os.listdir(p.root))}\n"
+                      "load average: %.2f %.2f %.2f" % os.getloadavg())
         expected = base64.b64encode(REMOVAL_SCRIPT.encode("utf-16-le")).decode("ascii")
         self.assertEqual(log[0]["argv"][1:], ["-NoProfile", "-ExecutionPolicy", "Bypass", "-EncodedCommand", expected])
         self.assertEqual(log[0]["script"], REMOVAL_SCRIPT)
@@ -159,7 +167,7 @@ class Silent(UninstallCase):
         self.assertEqual(r.returncode, 0, r)
         self.assertEqual(tree(folder), files, "right after the exit every file is still there")
         self.assertIsNone(p.reg_query(UNINSTALL_KEY), "the uninstall entry is gone")
-        self.assert_removal_script_only(p)
+        self.assert_removal_script_only(p, run=r)
         for entry in shortcut_entries(p):
             self.assertFalse(os.path.lexists(os.path.join(p.drive_c, entry)), entry)
         for entry in shortcut_entries(p, "Other.lnk"):
@@ -195,7 +203,7 @@ class Silent(UninstallCase):
         self.assertEqual(r.returncode, 0, r)
         self.assertEqual(tree(folder), files, "right after the exit every file is still there")
         self.assertIsNone(p.reg_query(UNINSTALL_KEY))
-        self.assert_removal_script_only(p)
+        self.assert_removal_script_only(p, run=r)
         self.assertEqual(game.wait(timeout=15), 0, "the game was ended (Wine reports 0 for a killed process)")
         # A game still running would keep its file, and so the folder, from being deleted.
         self.assertTrue(gone(folder), "the install folder is removed within 15 s")
@@ -251,7 +259,7 @@ class Silent(UninstallCase):
         p.drop_powershell_from_path()
         r = p.run(os.path.join(folder, "uninstall.exe"), ["--silent"], env={"WINEPATH": ""})
         self.assertEqual(r.returncode, 0, r)
-        self.assert_removal_script_only(p)
+        self.assert_removal_script_only(p, run=r)
         self.assertEqual(p.standin_log()[0]["exe"].lower(),
                          "c:\\windows\\system32\\windowspowershell\\v1.0\\powershell.exe")
         for entry in shortcut_entries(p):
@@ -265,7 +273,7 @@ class Silent(UninstallCase):
         before = p.snapshot()
         r = p.run(os.path.join(folder, "uninstall.exe"), ["--silent"])
         self.assertEqual(r.returncode, 0, r)
-        self.assert_removal_script_only(p)
+        self.assert_removal_script_only(p, run=r)
         self.assertTrue(gone(folder), "the install folder is removed within 15 s")
         self.assert_only_removed(before, p.snapshot(), drive_entries_of(before, p, folder), [])
 

@@ -7,6 +7,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -15,7 +16,9 @@ import harness  # noqa: E402
 WINE_RUN = os.path.join(harness.SOURCE, "scripts", "wine-run.sh")
 
 
-class WineRun(unittest.TestCase):
+class StateFolder(unittest.TestCase):
+    """Each test has a state folder of its own with a clone of the test prefix, as CTest gives."""
+
     def setUp(self):
         template = harness.ensure_template()
         os.makedirs(harness.RUNS, exist_ok=True)
@@ -28,11 +31,13 @@ class WineRun(unittest.TestCase):
                 shutil.copy2(os.path.join(template, name), os.path.join(self.state, "prefix", name))
         self.addCleanup(self.run_script, "--stop", self.state)
 
-    def run_script(self, *args, timeout=300):
-        env = {k: v for k, v in os.environ.items() if not k.startswith("WINE")}
+    def run_script(self, *args, timeout=300, env=None):
+        env = {**{k: v for k, v in os.environ.items() if not k.startswith("WINE")}, **(env or {})}
         return subprocess.run([WINE_RUN, *args], cwd=self.state, env=env, stdin=subprocess.DEVNULL,
                               capture_output=True, text=True, timeout=timeout)
 
+
+class WineRun(StateFolder):
     def report(self, r):
         m = re.search(r"wine-run\.sh: cmd /c exit 3 ended with exit status 3 after \d+ ms and wrote nothing\.\n"
                       r"  wineserver of (.*): (.*) before the program started; now (.*)\.\n", r.stderr)
@@ -84,6 +89,53 @@ class WineRun(unittest.TestCase):
         self.assertRegex(r.stdout, r"^child=\d+\n")
         self.assertEqual(r.stdout.split("\n", 1)[1], "o" * 300000)
         self.assertEqual(r.stderr, "e" * 70000)
+
+
+def desktops_and_holders(prefix):
+    """The command lines of the prefix's running desktops (explorer /desktop) and desktop holders."""
+    return [c for _, c in harness.wine_processes(prefix) if "explorer.exe /desktop" in c or c.endswith(" hold")]
+
+
+class DesktopStaysOpen(StateFolder):
+    """A desktop made ready for a program on a screen stays open after the program that made it
+    ready has ended, until the next program has a window on it. The wineserver closes a desktop
+    one second after its last program other than explorer ends; the next program would then start
+    a desktop of its own and wait only ten seconds for it, which a busy machine does not always
+    meet. Once that program has a window, the desktop ends with it: two Wine desktops on one
+    screen take each other's windows."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.x = harness.XServer().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.x.__exit__(None, None, None)
+
+    def assert_desktop_and_holder(self, prefix, what):
+        time.sleep(4)  # well past the server's one second
+        running = desktops_and_holders(prefix)
+        self.assertEqual(len([c for c in running if "explorer.exe /desktop" in c]), 1, f"{what}: {running}")
+        self.assertEqual(len([c for c in running if c.endswith(" hold")]), 1, f"{what}: {running}")
+
+    def test_wine_run_keeps_the_desktop_of_one_holder(self):
+        ready = {"DISPLAY": self.x.display,
+                 "ZORDELO_DESKTOP_READY": os.path.join(harness.FIXTURES, "desktop_ready.exe")}
+        for run in range(2):
+            r = self.run_script(self.state, "cmd", "/c", "exit 0", env=ready)
+            self.assertEqual((r.returncode, r.stderr), (0, ""))
+            self.assert_desktop_and_holder(os.path.join(self.state, "prefix"), f"after run {run}")
+
+    def test_harness_keeps_the_desktop_until_a_program_has_a_window(self):
+        with harness.Prefix(display=self.x.display) as p:
+            for round in range(2):
+                p.keep_wineserver()
+                self.assert_desktop_and_holder(p.prefix, f"round {round}, made ready")
+                r = p.run(os.path.join(harness.FIXTURES, "installer_window_probe.exe"))
+                self.assertEqual(r.returncode, 0, r)
+                ended = harness.wait_until(lambda: not desktops_and_holders(p.prefix), 30, step=0.5)
+                self.assertTrue(ended, f"round {round}: the desktop ends with the program that had a window: "
+                                f"{desktops_and_holders(p.prefix)}")
 
 
 if __name__ == "__main__":
