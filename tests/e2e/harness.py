@@ -411,8 +411,11 @@ class Prefix:
                                  "; ".join(read_bytes(path).decode("utf-8", "replace") for path in unwritten))
         if not os.path.exists(self.log_path):
             return []
-        with open(self.log_path, encoding="utf-8") as f:
-            return [json.loads(line) for line in f if line.strip()]
+        with open(self.log_path, "rb") as f:
+            lines = f.read().split(b"\n")
+        # Each line is appended with its line end in one write, which a reader on Linux can see
+        # half done: the part after the last line end is a line still being written.
+        return [json.loads(line) for line in lines[:-1] if line.strip()]
 
     def clear_standin_log(self):
         for path in [self.log_path, *self.unwritten_records()]:

@@ -128,6 +128,16 @@ class StandinRecord(unittest.TestCase):
         self.assertEqual([(e["tool"], e["action"]) for e in log], [("powershell", "remove")])
         self.assertEqual(holder.wait(timeout=60), 0)
 
+    def test_a_line_still_being_written_is_not_read(self):
+        # A test reads the record while programs append to it; a reader can see one write half
+        # done. Seen once: the web view stand-in's line cut inside a string.
+        with open(self.p.log_path, "wb") as f:
+            f.write(b'{"tool":"curl"}\n{"tool":"webview2","event":"navi')
+        self.assertEqual(self.p.standin_log(), [{"tool": "curl"}])
+        with open(self.p.log_path, "ab") as f:
+            f.write(b'gate"}\n')
+        self.assertEqual(self.p.standin_log(), [{"tool": "curl"}, {"tool": "webview2", "event": "navigate"}])
+
     def test_a_line_that_cannot_be_appended_is_reported_beside_the_record(self):
         # The record's name is taken by a folder: the line goes to a file of its own beside it
         # and to the stand-in's standard error, and reading the record fails with it.
