@@ -234,8 +234,11 @@ class GraphicalInstaller(unittest.TestCase):
         self.assertGreaterEqual(width, 820)
         self.assertGreater(height, 540, "the caption's height is added")
         screen_width, screen_height = self.x.screen_size()
-        self.assertEqual((x, y), ((screen_width - width) // 2, (screen_height - height) // 2),
-                         "centred on the whole screen")
+        centred = ((screen_width - width) // 2, (screen_height - height) // 2)
+        # The window is shown where it was made and then centred; the X server may show it
+        # before it has the move (seen once: at 0, 0).
+        harness.wait_until(lambda: self.x.window_geometry(window)[:2] == centred, 10)
+        self.assertEqual(self.x.window_geometry(window)[:2], centred, "centred on the whole screen")
         self.assertTrue(run.wait_for_record(lambda r: r.get("event") == "navigate"))
 
         # Only the per-user key holds a version: three queries in order, and no download.
