@@ -476,11 +476,13 @@ def relay_calls_in(text, functions):
 # Values that Wine itself rewrites whenever a program loads user32 (the display driver's date, in
 # two forms, in the display adapter's class key and, on an X display, the monitor's two date
 # properties); they say nothing about the program under test. The driver's date is the day of the
-# write: a prefix made from a template of the day before differs there from the template.
+# write: a prefix made from a template of the day before differs there from the template. The
+# adapter's key has also been seen with a link value that the X11 driver left there.
 _MONITOR_PROPERTIES = r"System\CurrentControlSet\Enum\DISPLAY\Default_Monitor\0000&0000\Properties" \
                       r"\{233a9ef3-afc4-4abd-b564-c32f21f1535b}"
 WINE_VOLATILE_VALUES = {
-    r"System\CurrentControlSet\Control\Class\{4D36E968-E325-11CE-BFC1-08002BE10318}\0000": ('"DriverDateData"=', '"DriverDate"='),
+    r"System\CurrentControlSet\Control\Class\{4D36E968-E325-11CE-BFC1-08002BE10318}\0000": ('"DriverDateData"=', '"DriverDate"=',
+                                                                                  '"SymbolicLinkValue"='),
     _MONITOR_PROPERTIES + r"\0003": ("@=hex(ffff1003):",),
     _MONITOR_PROPERTIES + r"\0004": ("@=hex(ffff1003):",),
 }
@@ -566,6 +568,14 @@ def snapshot_changes(before, after):
         "keys_removed": sorted(set(br) - set(ar)),
         "keys_changed": sorted(k for k in set(ar) & set(br) if ar[k] != br[k]),
     }
+
+
+def registry_differences(before, after):
+    """The values, before and after, of the registry keys that changed between two snapshots: for
+    the message of a failed comparison of snapshot_changes."""
+    br, ar = before["registry"], after["registry"]
+    return "\n".join(f"{key}: only before {sorted(br[key] - ar[key])}, only after {sorted(ar[key] - br[key])}"
+                     for key in sorted(set(br) & set(ar)) if br[key] != ar[key])
 
 
 def read_shortcut(path):

@@ -135,7 +135,8 @@ class UninstallCase(unittest.TestCase):
 
     def assert_only_removed(self, before, after, files, keys):
         changes = harness.snapshot_changes(before, after)
-        self.assertEqual(changes, dict(NOTHING, files_removed=sorted(files), keys_removed=sorted(keys)))
+        self.assertEqual(changes, dict(NOTHING, files_removed=sorted(files), keys_removed=sorted(keys)),
+                         harness.registry_differences(before, after))
 
 
 class Silent(UninstallCase):
@@ -405,7 +406,9 @@ class Boxes(UninstallCase):
                 self.x.key("n")
                 self.assertEqual(proc.wait(timeout=60), 0)
                 self.assertEqual(p.standin_log(), [])
-                self.assertEqual(harness.snapshot_changes(before, p.snapshot()), NOTHING)
+                after = p.snapshot()
+                self.assertEqual(harness.snapshot_changes(before, after), NOTHING,
+                                 harness.registry_differences(before, after))
 
     def test_yes_then_completion_box_while_files_exist(self):
         p = self.prefix()
