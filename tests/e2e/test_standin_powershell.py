@@ -118,9 +118,9 @@ class StandinRecord(unittest.TestCase):
         holder = self.p.start(os.path.join(FIXTURES, "file_holder.exe"), [self.p.to_windows(self.p.log_path), "5"])
         self.addCleanup(holder.wait)
         self.addCleanup(holder.kill)
-        # held once Wine's own type can no longer read it
-        held = harness.wait_until(lambda: self.p.run("cmd", ["/c", "type", self.p.to_windows(self.p.log_path)],
-                                                     env={"WINEPATH": ""}).returncode != 0, 60)
+        # held once a second holder can no longer open it (exit 1); no cmd, so no path is read as code
+        held = harness.wait_until(lambda: self.p.run(os.path.join(FIXTURES, "file_holder.exe"),
+                                                     [self.p.to_windows(self.p.log_path), "0"]).returncode == 1, 60)
         self.assertTrue(held, "file_holder.exe did not take the record")
         r = self.p.run(POWERSHELL, self.args)
         self.assertEqual((r.returncode, r.stderr), (0, b""))
