@@ -309,7 +309,8 @@ class SilentInstall(unittest.TestCase):
 
     def test_installing_twice_replaces_the_payload_files_and_leaves_others_alone(self):
         folder = os.path.join(self.p.local_appdata, "Programs", "Zordelo")
-        self.assertEqual(self.p.run(SETUP, ["--silent"]).returncode, 0)
+        first = self.p.run(SETUP, ["--silent"])
+        self.assertEqual(first.returncode, 0)
         os.makedirs(os.path.join(folder, "saves"))
         extras = {"notes.txt": b"my notes", os.path.join("saves", "slot1.dat"): b"\x00\x01saved"}
         for name, data in extras.items():
@@ -321,7 +322,8 @@ class SilentInstall(unittest.TestCase):
             f.write(b"x" * 5000)  # longer than the real one: the rewrite must cut it
         stamps = {n: os.stat(os.path.join(folder, n)).st_mtime_ns for n in extras}
         before = self.p.snapshot()
-        self.assertEqual(self.p.run(SETUP, ["--silent"]).returncode, 0)
+        second = self.p.run(SETUP, ["--silent"])
+        self.assertEqual(second.returncode, 0)
         after = self.p.snapshot()
         self.assertEqual(harness.read_bytes(os.path.join(folder, "Zordelo.exe")), GAME)
         self.assertEqual(harness.read_bytes(os.path.join(folder, "uninstall.exe")), UNINSTALLER)
@@ -334,7 +336,9 @@ class SilentInstall(unittest.TestCase):
         self.assertEqual(changes["files_removed"], [])
         self.assertEqual(changes["files_changed"],
                          [os.path.join(inside, "Zordelo.exe"), os.path.join(inside, "uninstall.exe")])
-        self.assertEqual(changes["keys_changed"], [])  # the same nine values written again
+        self.assertEqual(changes["keys_changed"], [],  # the same nine values written again
+                         f"{harness.registry_differences(before, after)}\nfirst run's stderr: {first.stderr!r}\n"
+                         f"second run's stderr: {second.stderr!r}")
 
 
 if __name__ == "__main__":
