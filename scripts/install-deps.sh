@@ -17,8 +17,10 @@ packages=(
   # packing (libdeflate's gzip program makes the Deflate data)
   cmake make python3 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev nlohmann-json3-dev googletest
   libdeflate-tools
-  # running the Windows programs
-  wine wine64
+  # running the Windows programs; Wine's preloader (only suggested by wine64, so apt leaves it
+  # out) reserves the address ranges Wine needs before anything else is mapped: without it about
+  # one program start in a few thousand fails, a tool run by the installer among them
+  wine wine64 wine64-preloader
 )
 if [ "$tests" = 1 ]; then
   packages+=(

@@ -91,6 +91,48 @@ class WineRun(StateFolder):
         self.assertEqual(r.stderr, "e" * 70000)
 
 
+class Preloader(unittest.TestCase):
+    """Every Windows process starts through Wine's preloader, a program started by another one too.
+    The preloader reserves the address ranges that Wine needs before anything else is mapped.
+    Without it Wine's loader (at 0x7d000000) reserves them only after the C library's heap has
+    been placed at a random point in the gigabyte above the loader, which holds the shared user
+    data page at 0x7ffe0000: about one start in a few thousand then fails ("failed to map the
+    shared user data"), and a tool that an installer runs is quietly missing."""
+
+    def test_programs_and_their_children_run_under_the_preloader(self):
+        p = harness.Prefix()
+        self.addCleanup(p.close)
+        held = os.path.join(p.scratch, "held.txt")
+        with open(held, "w") as f:
+            f.write("held")
+        holder = os.path.join(harness.FIXTURES, "file_holder.exe")
+        p.start(os.path.join(harness.FIXTURES, "launcher.exe"), [p.to_windows(holder)],
+                env={"ZORDELO_LAUNCH_CMDLINE": f'"{p.to_windows(holder)}" "{p.to_windows(held)}" 60'})
+
+        def programs():
+            found = {}
+            for pid, command in harness.wine_processes(p.prefix):
+                name = "launcher" if "launcher.exe" in command else "holder" if "file_holder.exe" in command else None
+                if name:
+                    found[name] = pid
+            return found if len(found) == 2 else None
+
+        found = harness.wait_until(programs, 60)
+        self.assertIsNotNone(found, harness.wine_processes(p.prefix))
+        processes = harness.wine_processes(p.prefix)
+        for pid, command in processes:
+            if "wineserver" in command:
+                continue
+            with self.subTest(command=command):
+                try:
+                    exe = os.readlink(f"/proc/{pid}/exe")
+                except OSError:
+                    continue  # ended meanwhile
+                self.assertTrue(os.path.basename(exe).startswith("wine64-preloader"),
+                                f"{command} runs as {exe}; Debian's package wine64-preloader is missing?")
+        self.assertTrue({pid for pid, _ in processes} >= set(found.values()), processes)
+
+
 def desktops_and_holders(prefix):
     """The command lines of the prefix's running desktops (explorer /desktop) and desktop holders."""
     return [c for _, c in harness.wine_processes(prefix) if "explorer.exe /desktop" in c or c.endswith(" hold")]
