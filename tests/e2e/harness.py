@@ -289,21 +289,18 @@ class Prefix:
         """Runs one of Wine's own tools (reg, taskkill, ...) without our stand-ins on PATH and
         without the fronts that plant_system_tool put in the system folder.
         These tools explain each failure of their own; one that ends non-zero without any
-        output is Wine failing to start it (seen once on a loaded machine): that is said in the
-        suite's output, with Wine's messages, and the tool runs once more."""
+        output is Wine failing to start it: that is said in the suite's output, with Wine's
+        messages."""
         env = self.env(fronts=False)
         env.pop("WINEPATH", None)
         self.keep_wineserver(desktop=False)
-        for attempt in range(2):
-            r = subprocess.run(["wine", *args], cwd=self.scratch, env=env, stdin=subprocess.DEVNULL,
-                               capture_output=True, timeout=timeout)
-            own, wine = split_wine_messages(r.stderr)
-            show_wine_messages(" ".join(args), wine)
-            r = subprocess.CompletedProcess(r.args, r.returncode, r.stdout, own)
-            if r.returncode == 0 or r.stdout.strip() or r.stderr.strip():
-                break
-            sys.stderr.write(f"[{' '.join(args)} ended with {r.returncode} and wrote nothing; running it again]\n")
-        return r
+        r = subprocess.run(["wine", *args], cwd=self.scratch, env=env, stdin=subprocess.DEVNULL,
+                           capture_output=True, timeout=timeout)
+        own, wine = split_wine_messages(r.stderr)
+        show_wine_messages(" ".join(args), wine)
+        if r.returncode != 0 and not r.stdout.strip() and not own.strip():
+            sys.stderr.write(f"[{' '.join(args)} ended with {r.returncode} and wrote nothing]\n")
+        return subprocess.CompletedProcess(r.args, r.returncode, r.stdout, own)
 
     def keep_wineserver(self, desktop=True):
         """Starts the prefix's wineserver for good, unless one runs. A server that ends after its

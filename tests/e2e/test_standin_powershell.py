@@ -32,17 +32,13 @@ class StandinPowerShell(unittest.TestCase):
         return self.recorded_run(["-NoProfile", "-ExecutionPolicy", "Bypass", "-EncodedCommand", encoded(script)])
 
     def recorded_run(self, args):
-        """Exit code and the log line of one run. A run that leaves no line never reached the
-        stand-in (on a loaded machine Wine has been seen to fail a start now and then): it runs
-        once more, and a second miss fails the test."""
-        for attempt in range(2):
-            before = len(self.p.standin_log())
-            r = self.p.run(POWERSHELL, args)
-            log = self.p.standin_log()
-            if len(log) > before:
-                self.assertEqual(len(log), before + 1)
-                return r.returncode, log[-1]
-        self.fail(f"the stand-in recorded nothing (exit {r.returncode}, stderr {r.stderr[-300:]!r})")
+        """Exit code and the log line of one run."""
+        before = len(self.p.standin_log())
+        r = self.p.run(POWERSHELL, args)
+        log = self.p.standin_log()
+        self.assertEqual(len(log), before + 1, f"the stand-in's record after one run (exit {r.returncode}, "
+                                               f"stderr {r.stderr[-300:]!r})")
+        return r.returncode, log[-1]
 
     def install_game(self, folder):
         os.makedirs(folder)
